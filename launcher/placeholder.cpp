@@ -1,0 +1,1 @@
+// Placeholder until the Launcher's sources land.

@@ -1,0 +1,1 @@
+// Placeholder until Setup's sources land.

@@ -1,0 +1,17 @@
+// The product's fixed identity, as Setup knows it. Nothing here is configurable.
+#pragma once
+
+#include <windows.h>
+
+// The entry under the Uninstall key that marks the earlier release.
+#define PRODUCT_DISPLAY_NAME L"Vornak Pelmo Rastik"
+// Short name: the shortcut's file name and the logon task's name.
+#define PRODUCT_SHORT_NAME L"Pelmo Rastik"
+#define PRODUCT_PROGRAM_FILE L"PelmoRastik.exe"
+#define PRODUCT_SHORTCUT_FOLDER L"Vornak Utility"
+// Releases older than this are removed step by step; this one and later ones by the
+// Windows Installer.
+#define PRODUCT_VERSION_THRESHOLD L"2.0.4"
+#define PRODUCT_CODE L"{5D27B0C4-91E3-4A6F-B8D2-0C4E7A19F36B}"
+#define UNINSTALL_KEY L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+#define RUN_KEY L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"

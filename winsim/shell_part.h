@@ -1,0 +1,26 @@
+// Test-facing: what the product asked the shell to open (ShellExecuteW, ShellExecuteExW).
+// A launch succeeds unless a fault is staged: fail("ShellExecuteW", file, code) makes
+// ShellExecuteW return that code (a value of 32 or less) for that file.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace winsim {
+
+struct ShellLaunch {
+  std::string api;  // "ShellExecuteW" or "ShellExecuteExW"
+  bool owner = false;  // an owner window was given
+  std::wstring verb, file, parameters, directory;  // "(null)" for a null pointer
+  int show = 0;
+  ULONG mask = 0;  // ShellExecuteExW only
+};
+
+class ShellPart {
+ public:
+  std::vector<ShellLaunch> launches() const;
+};
+
+}  // namespace winsim

@@ -1,0 +1,238 @@
+// The machine's core: lock, journal, fault table, handle table, last error, virtual time,
+// and the reset that makes a fresh machine.
+#include "core.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cwctype>
+#include <map>
+
+#include "winsim/machine.h"
+
+namespace winsim {
+namespace {
+
+struct Fault {
+  std::string api;
+  std::wstring target;  // empty: every call of api
+  LONG code;
+  int times;  // -1: for ever
+};
+
+struct Entry {
+  Kind kind;
+  std::shared_ptr<Object> obj;
+};
+
+struct Core {
+  std::vector<Call> journal;
+  std::vector<Fault> faults;
+  std::map<const void*, Entry> objects;
+  std::vector<std::string> problems;
+  uintptr_t nextHandle = 0x1000;
+  uint64_t clock = 0;
+};
+
+Core& core() {
+  static Core c;
+  return c;
+}
+
+std::vector<std::function<void()>>& resets() {
+  static std::vector<std::function<void()>> r;
+  return r;
+}
+
+thread_local DWORD t_lastError = 0;
+
+const char* kindName(Kind k) {
+  switch (k) {
+    case Kind::Key: return "registry key";
+    case Kind::Find: return "search";
+    case Kind::Process: return "process handle";
+    case Kind::Thread: return "thread handle";
+    case Kind::Token: return "token handle";
+    case Kind::ComObject: return "COM object";
+    case Kind::Allocation: return "allocation";
+    case Kind::Other: return "handle";
+  }
+  return "handle";
+}
+
+}  // namespace
+
+std::recursive_mutex& machineLock() {
+  static std::recursive_mutex m;
+  return m;
+}
+
+void record(const char* api, std::vector<std::wstring> args) {
+  Guard g(machineLock());
+  core().journal.push_back(Call{api, std::move(args)});
+}
+
+std::optional<LONG> fault(const char* api, const std::wstring& target) {
+  Guard g(machineLock());
+  for (Fault& f : core().faults) {
+    if (f.api != api || f.times == 0) continue;
+    if (!f.target.empty() && !sameText(f.target, target)) continue;
+    if (f.times > 0) --f.times;
+    return f.code;
+  }
+  return std::nullopt;
+}
+
+std::optional<LONG> fault(const char* api, const GUID& target) { return fault(api, guidText(target)); }
+
+void problem(const std::string& what) {
+  Guard g(machineLock());
+  core().problems.push_back(what);
+}
+
+std::wstring str(LPCWSTR s) { return s ? std::wstring(s) : std::wstring(L"(null)"); }
+
+std::wstring hex(uint64_t v) {
+  wchar_t b[32];
+  swprintf(b, 32, L"0x%llx", static_cast<unsigned long long>(v));
+  return b;
+}
+
+std::wstring dec(int64_t v) { return std::to_wstring(v); }
+
+std::wstring ptr(const void* p) { return p ? std::wstring(L"ptr") : std::wstring(L"(null)"); }
+
+std::wstring guidText(const GUID& g) {
+  wchar_t b[64];
+  swprintf(b, 64, L"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
+           g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+           g.Data4[7]);
+  return b;
+}
+
+std::wstring lower(const std::wstring& s) {
+  std::wstring r = s;
+  for (wchar_t& c : r) c = static_cast<wchar_t>(std::towlower(c));
+  return r;
+}
+
+bool sameText(const std::wstring& a, const std::wstring& b) { return lower(a) == lower(b); }
+
+void setLastError(DWORD e) { t_lastError = e; }
+DWORD lastError() { return t_lastError; }
+
+void* addObject(Kind kind, std::shared_ptr<Object> obj) {
+  Guard g(machineLock());
+  Core& c = core();
+  void* h = reinterpret_cast<void*>(c.nextHandle);
+  c.nextHandle += 4;
+  c.objects[h] = Entry{kind, std::move(obj)};
+  return h;
+}
+
+std::shared_ptr<Object> findObject(const void* h, Kind kind) {
+  Guard g(machineLock());
+  auto it = core().objects.find(h);
+  if (it == core().objects.end() || it->second.kind != kind) return nullptr;
+  return it->second.obj;
+}
+
+bool removeObject(const void* h, Kind kind, const char* api) {
+  Guard g(machineLock());
+  auto it = core().objects.find(h);
+  if (it == core().objects.end()) {
+    problem(std::string(api) + ": unknown or already closed " + kindName(kind));
+    return false;
+  }
+  if (it->second.kind != kind) {
+    problem(std::string(api) + ": a " + kindName(it->second.kind) + " passed as a " + kindName(kind));
+    return false;
+  }
+  core().objects.erase(it);
+  return true;
+}
+
+ResetHook::ResetHook(std::function<void()> reset) { resets().push_back(std::move(reset)); }
+
+uint64_t now() {
+  Guard g(machineLock());
+  return core().clock;
+}
+
+void advance(uint64_t ms) {
+  Guard g(machineLock());
+  core().clock += ms;
+}
+
+// ---- the test-facing machine ----
+
+Machine& machine() {
+  static Machine m;
+  return m;
+}
+
+Machine& Machine::fresh() {
+  Guard g(machineLock());
+  Core& c = core();
+  c.journal.clear();
+  c.faults.clear();
+  c.objects.clear();
+  c.problems.clear();
+  c.nextHandle = 0x1000;
+  c.clock = 0;
+  t_lastError = 0;
+  for (auto& r : resets()) r();
+  return machine();
+}
+
+void Machine::fail(const std::string& api, LONG code, int times) {
+  fail(api, std::wstring(), code, times);
+}
+
+void Machine::fail(const std::string& api, const std::wstring& target, LONG code, int times) {
+  Guard g(machineLock());
+  core().faults.push_back(Fault{api, target, code, times});
+}
+
+void Machine::fail(const std::string& api, const GUID& target, LONG code, int times) {
+  fail(api, guidText(target), code, times);
+}
+
+std::vector<Call> Machine::journal() const {
+  Guard g(machineLock());
+  return core().journal;
+}
+
+std::vector<Call> Machine::calls(const std::string& api) const {
+  Guard g(machineLock());
+  std::vector<Call> r;
+  for (const Call& c : core().journal)
+    if (c.api == api) r.push_back(c);
+  return r;
+}
+
+std::vector<std::string> Machine::callNames() const {
+  Guard g(machineLock());
+  std::vector<std::string> r;
+  for (const Call& c : core().journal) r.push_back(c.api);
+  return r;
+}
+
+std::vector<std::string> Machine::leaks() const {
+  Guard g(machineLock());
+  std::vector<std::string> r;
+  for (const auto& [h, e] : core().objects) r.push_back(std::string(kindName(e.kind)) + " " + e.obj->describe());
+  return r;
+}
+
+std::vector<std::string> Machine::problems() const {
+  Guard g(machineLock());
+  return core().problems;
+}
+
+std::string Narrow(const std::wstring& s) {
+  std::string r;
+  for (wchar_t c : s) r.push_back(c >= 0x20 && c < 0x7f ? static_cast<char>(c) : (c == L'\n' ? '\n' : '?'));
+  return r;
+}
+
+}  // namespace winsim

@@ -1,0 +1,29 @@
+// Test-facing: the program's own path and command line, the Windows and system folders,
+// the current folder, the Windows version, and the debug output.
+// Defaults of a fresh machine: program "C:\Kits\Setup.exe" started as "\"C:\Kits\Setup.exe\"",
+// Windows in "C:\Windows" (system folder "C:\Windows\system32"), current folder "C:\Kits",
+// Windows 7 (6.1.7601, NT platform).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace winsim {
+
+class SystemPart {
+ public:
+  SystemPart& programPath(const std::wstring& path);
+  SystemPart& commandLine(const std::wstring& line);
+  SystemPart& windowsFolder(const std::wstring& path);  // also sets the system folder to path\system32
+  SystemPart& systemFolder(const std::wstring& path);
+  SystemPart& currentFolder(const std::wstring& path);
+  SystemPart& version(DWORD major, DWORD minor, DWORD build = 0, DWORD platform = VER_PLATFORM_WIN32_NT);
+
+  std::wstring programPath() const;
+  std::wstring commandLine() const;
+  std::vector<std::wstring> debugLines() const;
+};
+
+}  // namespace winsim
