@@ -1,4 +1,14 @@
-# The real build: 32-bit Windows programs for Windows XP and later.
+# The real build: 32-bit Windows programs for Windows XP and later, their checks, and the
+# end-to-end tests under Wine.
 enable_testing()
 include(cmake/sources.cmake)
-# (Setup.exe, Launcher.exe, their resources and the checks of the built programs follow.)
+foreach(part cmake/programs.cmake)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${part})
+    include(${part})
+  endif()
+endforeach()
+foreach(dir tests/pe tests/e2e)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endforeach()
