@@ -36,3 +36,8 @@ endfunction()
 add_unit_tests(setup $<TARGET_OBJECTS:setup_objs> $<TARGET_OBJECTS:framework_objs>)
 add_unit_tests(launcher $<TARGET_OBJECTS:launcher_objs>)
 add_unit_tests(winsim)
+
+# Probe programs built both ways; their output must agree with Windows (under Wine).
+if(EXISTS ${PROJECT_SOURCE_DIR}/tests/probes/CMakeLists.txt)
+  add_subdirectory(tests/probes)
+endif()

@@ -1,1 +1,0 @@
-// Placeholder until Setup's sources land.
