@@ -42,6 +42,24 @@ void StartTs(const WCHAR* tsPath, const WCHAR* commandLine) {
   ShellExecuteW(nullptr, kOpenVerb, tsPath, commandLine, nullptr, SW_HIDE);
 }
 
+// Sets the Run value to `runTarget` when the command line is longer than 16 characters, else
+// deletes the value. The key is opened with read and write access, never created; a key that
+// cannot be opened so ends the attempt. With no runTarget (its path was cut or never read)
+// nothing is set, while a short command line still deletes the value.
+void UpdateRunValue(const WCHAR* runTarget, const WCHAR* commandLine) {
+  const bool set = wcslen(commandLine) > kRegisterAbove;
+  if (set && runTarget == nullptr) return;
+  HKEY runKey = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ | KEY_WRITE, &runKey) != ERROR_SUCCESS) return;
+  if (set) {
+    const DWORD bytes = static_cast<DWORD>((wcslen(runTarget) + 1) * sizeof(WCHAR));
+    RegSetValueExW(runKey, kRunValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(runTarget), bytes);
+  } else {
+    RegDeleteValueW(runKey, kRunValueName);
+  }
+  RegCloseKey(runKey);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd) {
@@ -52,5 +70,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLi
     if (haveFolder && FormatTargetPath(target, kTsPathFormat, folder)) StartTs(target, lpCmdLine);
     return 0;
   }
+  const bool haveTarget = haveFolder && FormatTargetPath(target, kRunTargetFormat, folder);
+  UpdateRunValue(haveTarget ? target : nullptr, lpCmdLine);
   return 0;
 }
