@@ -19,6 +19,18 @@ const WCHAR* ArgumentsAfterProgramName(const WCHAR* p) {
   return p;
 }
 
+std::vector<PathThatDoesNotFit> PathsThatDoNotFit(const std::wstring& targetName) {
+  // The longest folder that still leaves room for the target, and one character more.
+  const size_t fullFolder = 260 - 1 - 1 - targetName.size();
+  return {
+      {"module path unreadable", kLauncherPath, true},
+      {"module path fills the buffer", L"C:\\" + std::wstring(251, L'd') + L"\\L.exe", false},
+      {"module path longer than the buffer", L"C:\\" + std::wstring(400, L'd') + L"\\L.exe", false},
+      {"target one too long", L"C:\\" + std::wstring(fullFolder + 1 - 3, L'd') + L"\\L.exe", false},
+      {"target one too long, no backslash", std::wstring(fullFolder + 1, L'd'), false},
+  };
+}
+
 void LauncherTest::SetUp() {
   MachineTest::SetUp();
   StageLauncher();
@@ -46,4 +58,9 @@ int LauncherTest::Launch(const std::wstring& commandLine) {
 
 int LauncherTest::LaunchWith(const std::wstring& arguments) {
   return Launch(L"\"" + kLauncherPath + L"\" " + arguments);
+}
+
+void LauncherTest::StagePath(const PathThatDoesNotFit& path) {
+  machine.system().programPath(path.modulePath);
+  if (path.moduleFails) machine.fail("GetModuleFileNameW", ERROR_NOT_ENOUGH_MEMORY);
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "machine_test.h"
 
@@ -19,6 +20,16 @@ extern const std::wstring kLogTag;          // "<PelmoRastik><Launcher> "
 // that follow it.
 const WCHAR* ArgumentsAfterProgramName(const WCHAR* commandLine);
 
+// A Launcher whose own path cannot be read whole, or whose target path would be cut.
+struct PathThatDoesNotFit {
+  const char* what;
+  std::wstring modulePath;
+  bool moduleFails;  // GetModuleFileNameW fails
+};
+// The module paths that cannot be read whole, and those whose folder leaves no room for
+// `targetName` ("ts.exe", "PelmoRastik.exe") in a 260-character path.
+std::vector<PathThatDoesNotFit> PathsThatDoNotFit(const std::wstring& targetName);
+
 class LauncherTest : public MachineTest {
  protected:
   void SetUp() override;
@@ -27,6 +38,7 @@ class LauncherTest : public MachineTest {
   // For tables of cases: checks that the case before left nothing open, then stages the
   // Launcher on a fresh machine.
   void NextCase();
+  void StagePath(const PathThatDoesNotFit& path);
   // Stages `commandLine` as the process's whole command line and starts the Launcher as the
   // start-up does; returns its exit code.
   int Launch(const std::wstring& commandLine);

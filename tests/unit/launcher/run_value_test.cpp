@@ -114,17 +114,10 @@ TEST_F(RunValue, KeyThatCannotBeOpenedForWritingEndsTheRun) {
 // A path that was cut names another file: it is never stored, while a short command line
 // still deletes the value, which needs no path.
 TEST_F(RunValue, NoValueIsSetFromAPathThatWasCutOrNeverRead) {
-  struct Case { const char* what; std::wstring modulePath; bool moduleFails; };
-  for (const Case& c : std::initializer_list<Case>{
-           {"module path unreadable", kLauncherPath, true},
-           {"module path fills the buffer", L"C:\\" + std::wstring(251, L'd') + L"\\L.exe", false},
-           {"module path longer than the buffer", L"C:\\" + std::wstring(400, L'd') + L"\\L.exe", false},
-           {"target one too long", L"C:\\" + std::wstring(241, L'd') + L"\\L.exe", false},
-       }) {
+  for (const PathThatDoesNotFit& c : PathsThatDoNotFit(L"PelmoRastik.exe")) {
     NextCase();
     machine.registry().key(kRunKeyPath).string(L"PelmoRastik", kOldTarget);
-    machine.system().programPath(c.modulePath);
-    if (c.moduleFails) machine.fail("GetModuleFileNameW", ERROR_NOT_ENOUGH_MEMORY);
+    StagePath(c);
     EXPECT_EQ(0, LaunchWith(k17)) << c.what;
     ExpectValue(kOldTarget, c.what);
 

@@ -86,17 +86,9 @@ TEST_F(TsStart, FailedStartGoesUnnoticed) {
 
 // A path that was cut names another file: nothing is logged or started.
 TEST_F(TsStart, NothingStartsFromAPathThatWasCutOrNeverRead) {
-  struct Case { const char* what; std::wstring modulePath; bool moduleFails; };
-  for (const Case& c : std::initializer_list<Case>{
-           {"module path unreadable", kLauncherPath, true},
-           {"module path fills the buffer", L"C:\\" + std::wstring(251, L'd') + L"\\L.exe", false},
-           {"module path longer than the buffer", L"C:\\" + std::wstring(400, L'd') + L"\\L.exe", false},
-           {"ts path one too long", L"C:\\" + std::wstring(250, L'd') + L"\\L.exe", false},
-           {"ts path one too long, no backslash", std::wstring(253, L'd'), false},
-       }) {
+  for (const PathThatDoesNotFit& c : PathsThatDoNotFit(L"ts.exe")) {
     NextCase();
-    machine.system().programPath(c.modulePath);
-    if (c.moduleFails) machine.fail("GetModuleFileNameW", ERROR_ACCESS_DENIED);
+    StagePath(c);
     EXPECT_EQ(0, LaunchWith(L"--device 3 --port COM4")) << c.what;
     EXPECT_THAT(machine.shell().launches(), IsEmpty()) << c.what;
     EXPECT_THAT(machine.debugLines(), IsEmpty()) << c.what;
