@@ -1,5 +1,5 @@
 // Stand-in of <shlwapi.h>: registry deletion helpers and bounded wide formatting.
-// Definitions in winsim/src/registry.cpp and format.cpp.
+// Definitions in winsim/src/registry.cpp and text.cpp.
 #pragma once
 
 #include <cstdarg>
