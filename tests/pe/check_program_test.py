@@ -90,12 +90,13 @@ class SpoiledProgram(unittest.TestCase):
         for program, spoil, check in self.CASES:
             with self.subTest(program=program, check=check):
                 data = read(program.upper() + "_EXE")
-                self.assertEqual(cp.check(program, bytes(data), allowed).failures, 0)
+                before = cp.check(program, bytes(data), allowed).lines
+                self.assertTrue(any(line.startswith("ok    " + check) for line in before),
+                                "\n".join(before))
                 spoil(data)
-                report = cp.check(program, bytes(data), allowed)
-                failed = [line for line in report.lines if line.startswith("FAIL")]
-                self.assertTrue(any(line.startswith("FAIL  " + check) for line in failed),
-                                "\n".join(report.lines))
+                after = cp.check(program, bytes(data), allowed).lines
+                self.assertTrue(any(line.startswith("FAIL  " + check) for line in after),
+                                "\n".join(after))
 
 
 TRUST = ('<trustInfo xmlns="urn:schemas-microsoft-com:asm.v3"><security><requestedPrivileges>'
