@@ -30,15 +30,15 @@ function(add_program target rc icon)
   target_include_directories(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:RC>:${rc_dir}> $<$<COMPILE_LANGUAGE:RC>:${PROGRAM_ICON_DIR}>)
   add_dependencies(${target} program_icons)
-  target_link_libraries(${target} PRIVATE ${ARGN})
+  # Windows' own import libraries; the linker names in the program only the DLLs it uses.
+  target_link_libraries(${target} PRIVATE ${ARGN}
+    shlwapi psapi ole32 oleaut32 uuid shell32 advapi32 user32 kernel32)
   target_link_options(${target} PRIVATE ${PROGRAM_LINK_OPTIONS})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target})
 endfunction()
 
 add_program(Setup ${PROJECT_SOURCE_DIR}/setup/res/setup.rc setup.ico framework_objs setup_objs)
-target_link_libraries(Setup PRIVATE shlwapi psapi ole32 oleaut32 uuid shell32 advapi32 user32 kernel32)
 
 add_program(Launcher ${PROJECT_SOURCE_DIR}/launcher/res/launcher.rc launcher.ico launcher_objs)
-target_link_libraries(Launcher PRIVATE shell32 advapi32 kernel32)
 # Terminal-server aware: no compatibility shims under Remote Desktop sessions.
 target_link_options(Launcher PRIVATE -Wl,--tsaware)
