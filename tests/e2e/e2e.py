@@ -188,6 +188,9 @@ class Machine:
                 raise ScenarioFailed(f"capture: {record}")
         if code is None:
             raise ScenarioFailed(f"the program did not end:\n{done.stdout}{done.stderr}")
+        print(f"{program} {' '.join(args)}\n  exit code {code}, debug lines:")
+        for line in lines:
+            print("   ", json.dumps(line))
         return lines, code
 
     def settle(self):

@@ -70,3 +70,35 @@ for _name, _version_line in [("empty", "\"DisplayVersion\"=\"\""), ("missing", N
         run_setup(machine, "C:\\Kits", "MYPROP=kept", "/qn")
         expect("the entry without a version", machine.value(entry, "DisplayName"), "Vornak Pelmo Rastik")
         expect_new_release_installed(machine, "kept")
+
+
+# --- Launcher
+
+def wine_command_line(args):
+    """The command line that Wine forms from a list of arguments (those with blanks in quotes)."""
+    return " ".join(f"\"{a}\"" if " " in a else a for a in args)
+
+
+@scenario("Launcher")
+def launcher_hands_command_line_to_ts_on_win7(machine):
+    machine.windows("win7")
+    launcher = machine.copy("Launcher", "C:\\Tools\\Launcher.exe")
+    machine.copy("ts", "C:\\Tools\\ts.exe")
+    args = ["--profile", "C:\\Users\\Public\\Pelmo Rastik", "/silent"]
+    lines, code = machine.capture(launcher, *args)
+    expect("the Launcher's debug lines", lines,
+           [f"{LAUNCHER_TAG}C:\\Tools\\ts.exe {wine_command_line(args)}\n"])
+    expect("the Launcher's exit code", code, 0)
+    machine.settle()
+    expect("the command line ts.exe received", machine.read_text("C:\\Tools\\ts-received.txt"), wine_command_line(args))
+
+
+@scenario("Launcher")
+def launcher_sets_and_deletes_run_value_on_xp(machine):
+    machine.windows("xp")
+    launcher = machine.copy("Launcher", "C:\\Tools\\Launcher.exe")
+    for args, wanted in [(["--register", "at-logon"], "C:\\Tools\\PelmoRastik.exe"),  # 19 characters
+                         (["--off"], None)]:
+        expect("the Launcher's debug lines and exit code", machine.capture(launcher, *args), ([], 0))
+        machine.settle()
+        expect(f"the Run value after {wine_command_line(args)}", machine.value(RUN_KEY, "PelmoRastik"), wanted)
