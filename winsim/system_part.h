@@ -23,6 +23,10 @@ class SystemPart {
 
   std::wstring programPath() const;
   std::wstring commandLine() const;
+  // What the C run-time's start-up hands a Unicode wWinMain as lpCmdLine: the command line less
+  // the program name (which ends at the first character at or below U+0020 outside double
+  // quotes, each double quote switching in and out) and the characters U+0001 to U+0020 after it.
+  std::wstring startupArguments() const;
   std::vector<std::wstring> debugLines() const;
 };
 

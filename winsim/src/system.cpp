@@ -103,6 +103,16 @@ std::wstring SystemPart::commandLine() const {
   Guard g(machineLock());
   return state().commandLine;
 }
+std::wstring SystemPart::startupArguments() const {
+  Guard g(machineLock());
+  const std::wstring& line = state().commandLine;
+  size_t at = 0;
+  bool quoted = false;
+  for (; at < line.size() && (quoted || line[at] > L' '); ++at)
+    if (line[at] == L'"') quoted = !quoted;
+  while (at < line.size() && line[at] != L'\0' && line[at] <= L' ') ++at;
+  return line.substr(at);
+}
 std::vector<std::wstring> SystemPart::debugLines() const {
   Guard g(machineLock());
   return state().debugLines;

@@ -1,0 +1,17 @@
+// Probe: GetModuleFileNameW with a buffer that holds the path and its null, the path alone, and
+// less; what it writes, returns and leaves as the last error.
+#include "probe.h"
+
+int ProbeMain(const std::vector<std::wstring>&) {
+  ProbeBegin(L"C:\\Probes\\module_path.exe");  // 25 characters
+  for (DWORD size : {260u, 26u, 25u, 10u, 1u, 0u}) {
+    WCHAR buffer[32];
+    for (WCHAR& c : buffer) c = L'#';
+    SetLastError(0xDEAD);
+    DWORD result = GetModuleFileNameW(nullptr, buffer, size);
+    DWORD error = GetLastError();
+    Say(L"size " + Number(size) + L": result " + Number(result) + L" last error " + Hex(error) + L" buffer " +
+        Quote(buffer, size < 28 ? size + 2 : 28));
+  }
+  return 0;
+}
