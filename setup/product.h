@@ -15,3 +15,11 @@
 #define PRODUCT_CODE L"{5D27B0C4-91E3-4A6F-B8D2-0C4E7A19F36B}"
 #define UNINSTALL_KEY L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 #define RUN_KEY L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"
+
+// Every debug-output line of Setup begins with this tag.
+#define LOG_TAG L"<PelmoRastik><Dravelin> "
+// The new release's package, beside Setup; formed from Setup's folder.
+#define PACKAGE_PATH_FORMAT L"%s\\data\\409.msi"
+// The Windows Installer, in the system folder, and what removes a release from 2.0.4 on.
+#define INSTALLER_PROGRAM L"msiexec.exe"
+#define SILENT_UNINSTALL_PARAMETERS L"/uninstall " PRODUCT_CODE L" /qn /norestart"

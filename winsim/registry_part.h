@@ -3,6 +3,11 @@
 // gives), names compare without regard to case and keep the case they were staged with.
 // Values are a type and raw bytes; string helpers store count * sizeof(WCHAR) bytes, with the
 // terminating null unless told otherwise.
+// Paths name their root as HKCR, HKCU, HKLM or HKU (or HKEY_CLASSES_ROOT and so on); a path
+// with another root is a mistake of the test and throws std::invalid_argument.
+// A staged refusal (refuse) decides every open: RegOpenKeyExW with any refused bit in its
+// access fails with ERROR_ACCESS_DENIED; SHDeleteValueW opens with KEY_SET_VALUE, SHDeleteKeyW
+// opens each key of the tree with DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE.
 #pragma once
 
 #include <windows.h>
@@ -44,6 +49,10 @@ class RegistryPart {
   bool hasValue(const std::wstring& path, const std::wstring& name) const;
   RegistryValue value(const std::wstring& path, const std::wstring& name) const;  // type REG_NONE when absent
   std::vector<std::wstring> subkeys(const std::wstring& path) const;  // names in order
+  std::vector<std::wstring> values(const std::wstring& path) const;   // value names in order
+  // Every access bit that RegOpenKeyExW was asked for since the fresh machine, combined
+  // (so a test can tell whether a KEY_WOW64_* view was ever chosen).
+  REGSAM accessAsked() const;
 };
 
 }  // namespace winsim

@@ -129,6 +129,11 @@ void* addObject(Kind kind, std::shared_ptr<Object> obj) {
   return h;
 }
 
+void addObjectAt(const void* h, Kind kind, std::shared_ptr<Object> obj) {
+  Guard g(machineLock());
+  core().objects[h] = Entry{kind, std::move(obj)};
+}
+
 std::shared_ptr<Object> findObject(const void* h, Kind kind) {
   Guard g(machineLock());
   auto it = core().objects.find(h);

@@ -54,6 +54,8 @@ struct Object {
 // Kinds of entries, to catch a handle passed to the wrong kind of call.
 enum class Kind { Key, Find, Process, Thread, Token, ComObject, Allocation, Other };
 void* addObject(Kind kind, std::shared_ptr<Object> obj);
+// The same under a value the stand-in chooses (a memory block is known by its own address).
+void addObjectAt(const void* h, Kind kind, std::shared_ptr<Object> obj);
 std::shared_ptr<Object> findObject(const void* h, Kind kind);
 template <class T>
 std::shared_ptr<T> findAs(const void* h, Kind kind) {

@@ -1,6 +1,15 @@
 // advapi32's registry of the simulated machine. Definitions in winsim/src/registry.cpp.
 // Fault targets: the key's full path under its root, such as
-// "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall".
+// "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall": for RegOpenKeyExW (and
+// SHDeleteKeyW, SHDeleteValueW) the path of the key asked for, for the other calls the path of
+// the open key they are given. Roots are written HKCR, HKCU, HKLM, HKU.
+// Journal arguments, in order (counts in decimal, masks and options in hexadecimal):
+//   RegOpenKeyExW    path, options, access          RegCloseKey      path
+//   RegEnumKeyExW    path, index, *lpcchName         RegQueryValueExW path, value name, *lpcbData
+//   RegSetValueExW   path, value name, type, cbData  RegDeleteValueW  path, value name
+// A path is the key's root followed by the subkey names as the caller wrote them; a count
+// passed by a null pointer reads "(null)". These calls return their error and leave the
+// thread's last error alone, as Windows does. A faulted RegCloseKey still closes the key.
 #pragma once
 
 #include "types.h"

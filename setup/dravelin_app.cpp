@@ -1,0 +1,88 @@
+// Setup's application object and its one-shot flow.
+#include "dravelin_app.h"
+
+#include <shellapi.h>
+
+#include "debug_log.h"
+#include "package_removal.h"
+#include "previous_version.h"
+#include "product.h"
+#include "program_run.h"
+
+namespace {
+
+constexpr DWORD kModulePathSize = 1024;
+const WCHAR kSystemSubfolder[] = L"\\system32";
+
+// The Windows Installer's full path in the system folder. False when the system folder cannot
+// be read or the path does not fit.
+bool InstallerPath(WCHAR (&path)[MAX_PATH]) {
+  UINT length = GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length + 1 + lstrlenW(INSTALLER_PROGRAM) >= MAX_PATH) return false;
+  lstrcatW(path, L"\\");
+  lstrcatW(path, INSTALLER_PROGRAM);
+  return true;
+}
+
+// Removes a release from "2.0.4" on: the Windows Installer uninstalls the fixed product code,
+// with the Windows folder's "system32" as working folder ("\system32" alone when the Windows
+// folder cannot be read or leaves no room for it).
+void RemoveWithInstaller() {
+  WCHAR workingFolder[MAX_PATH] = {};
+  GetWindowsDirectoryW(workingFolder, MAX_PATH);
+  if (lstrlenW(workingFolder) + lstrlenW(kSystemSubfolder) >= MAX_PATH) workingFolder[0] = L'\0';
+  lstrcatW(workingFolder, kSystemSubfolder);
+
+  WCHAR installer[MAX_PATH] = {};
+  if (InstallerPath(installer)) ExecuteAndWait(workingFolder, installer, SILENT_UNINSTALL_PARAMETERS);
+}
+
+// Sets `folder` to Setup's own folder, without a trailing backslash. False, with `folder`
+// empty, when Setup's own path cannot be read whole.
+bool ReadOwnFolder(CString& folder) {
+  LPWSTR buffer = folder.GetBuffer(kModulePathSize);
+  DWORD length = GetModuleFileNameW(nullptr, buffer, kModulePathSize);
+  bool whole = length > 0 && length < kModulePathSize;
+  folder.ReleaseBuffer(whole ? -1 : 0);
+  folder = folder.Left(folder.ReverseFind(L'\\'));
+  return whole;
+}
+
+}  // namespace
+
+CDravelinApp theApp;
+
+BEGIN_MESSAGE_MAP(CDravelinApp, CWinApp)
+  ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
+CDravelinApp::CDravelinApp() : CWinApp(nullptr) {}
+
+CDravelinApp::~CDravelinApp() = default;
+
+BOOL CDravelinApp::InitInstance() {
+  WriteDebugLog(L"Start Dravelin\n");
+  CString version;
+  CString keyPath;
+  if (FindPreviousVersion(version, keyPath)) {
+    WriteDebugLog(L"Need to remove previous version\n");
+    if (IsVersionOlder(version, PRODUCT_VERSION_THRESHOLD)) {
+      WriteDebugLog(L"Remove InstallShield-based package");
+      RemoveInstallShieldPackage(keyPath);
+    } else {
+      WriteDebugLog(L"Remove MSI-based package");
+      RemoveWithInstaller();
+    }
+  }
+
+  WriteDebugLog(L"Install new version\n");
+  CString folder;
+  bool whole = ReadOwnFolder(folder);
+  CString package;
+  package.Format(PACKAGE_PATH_FORMAT, folder.GetString());
+  WriteDebugLog(L"Try to launch %s\n", package.GetString());
+  // A folder that could not be read whole would name "\data\409.msi" at the drive's root,
+  // which any user may create: nothing is opened then.
+  if (whole) ShellExecuteW(nullptr, L"open", package, m_lpCmdLine, nullptr, SW_SHOW);
+  return TRUE;
+}
