@@ -34,6 +34,10 @@ function(add_unit_tests name)
 endfunction()
 
 add_unit_tests(setup $<TARGET_OBJECTS:setup_objs> $<TARGET_OBJECTS:framework_objs>)
+if(TARGET setup_tests)
+  # Setup's tests call its routines and the framework through their own headers.
+  target_include_directories(setup_tests PRIVATE ${PROJECT_SOURCE_DIR}/setup ${PROJECT_SOURCE_DIR}/framework)
+endif()
 add_unit_tests(launcher $<TARGET_OBJECTS:launcher_objs>)
 add_unit_tests(winsim)
 
