@@ -20,3 +20,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -q
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# A kernel without 32-bit emulation runs Wine's 32-bit programs only under qemu-i386
+# (tests/e2e/wine_host.sh): QEMU 9 or later, from the backports of the Debian release in use,
+# and the 64-bit wineserver.
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1 || grep -qs qemu-i386 /proc/sys/fs/binfmt_misc/*; then
+  qemu_version=$(dpkg-query -W -f='${Version}' qemu-user 2>/dev/null || echo 0)
+  if ! dpkg --compare-versions "$qemu_version" ge 1:9 || ! [ -x /usr/lib/wine/wineserver64 ]; then
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    if ! apt-get indextargets --format '$(RELEASE)' | grep -qx "$codename-backports"; then
+      mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' | awk -v s="$codename" '$2 == s {print $1; exit}')
+      echo "deb $mirror $codename-backports main" >/etc/apt/sources.list.d/backports.list
+      apt-get update -q
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+      "qemu-user/$codename-backports" wine64
+  fi
+fi

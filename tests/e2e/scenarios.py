@@ -1,0 +1,104 @@
+"""The end-to-end scenarios: each stages a Wine machine, runs a real program and reads back what
+changed. A scenario is a function of a Machine (see e2e.py) registered with @scenario, naming
+the programs it needs; it raises ScenarioFailed through expect() when something differs."""
+from e2e import expect
+
+SCENARIOS = {}
+
+SETUP_TAG = "<PelmoRastik><Dravelin> "
+LAUNCHER_TAG = "<PelmoRastik><Launcher> "
+UNINSTALL = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+RUN_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
+RECORD_KEY = "HKLM\\Software\\Vornak\\Pelmo Rastik E2E"  # where the fixture packages leave their marks
+EARLIER_CODE = "{5D27B0C4-91E3-4A6F-B8D2-0C4E7A19F36B}"
+NEW_CODE = "{A3E1C6D2-7B4F-4C1E-9D2A-5F8B3C6E1A47}"
+
+
+class Scenario:
+    def __init__(self, run, needs):
+        self.run, self.needs = run, needs
+
+
+def scenario(*needs, name=None, **bound):
+    def register(function):
+        SCENARIOS[name or function.__name__] = Scenario(lambda machine: function(machine, **bound), needs)
+        return function
+    return register
+
+
+def setup_lines(*messages):
+    return [SETUP_TAG + m for m in messages]
+
+
+def expect_new_release_installed(machine, myprop):
+    expect("MYPROP as the new package received it", machine.value(RECORD_KEY, "MYPROP"), myprop)
+    expect("the new release's DisplayVersion", machine.value(f"{UNINSTALL}\\{NEW_CODE}", "DisplayVersion"), "2.1.0")
+
+
+def run_setup(machine, kit, *args, removal=()):
+    """Runs Setup from `kit` and checks its debug lines (with the removal's lines between the
+    first ones and "Install new version") and its exit code."""
+    setup = machine.setup_kit(kit)
+    lines, code = machine.capture(setup, *args)
+    expect("Setup's debug lines", lines, setup_lines(
+        "Start Dravelin\n", *removal, "Install new version\n", f"Try to launch {kit}\\data\\409.msi\n"))
+    expect("Setup's exit code", code, 0)
+    machine.settle()
+
+
+# --- Setup
+
+@scenario("Setup")
+def setup_without_earlier_release(machine):
+    run_setup(machine, "C:\\Kits", "MYPROP=fresh", "/qn")
+    expect_new_release_installed(machine, "fresh")
+
+
+@scenario("Setup")
+def setup_from_folder_with_blanks(machine):
+    run_setup(machine, "C:\\Program Files\\Vornak Kit\\Pelmo Rastik Setup", "MYPROP=two words", "/qn")
+    expect_new_release_installed(machine, "two words")
+
+
+# An entry named like the product whose version cannot be read counts as no earlier release.
+for _name, _version_line in [("empty", "\"DisplayVersion\"=\"\""), ("missing", None)]:
+    @scenario("Setup", name=f"setup_keeps_entry_with_{_name}_version", version_line=_version_line)
+    def setup_keeps_entry_without_version(machine, version_line):
+        entry = f"{UNINSTALL}\\{{E2E-NO-VERSION}}"
+        machine.registry([f"[{entry.replace('HKLM', 'HKEY_LOCAL_MACHINE')}]",
+                          "\"DisplayName\"=\"Vornak Pelmo Rastik\"", *([version_line] if version_line else [])])
+        run_setup(machine, "C:\\Kits", "MYPROP=kept", "/qn")
+        expect("the entry without a version", machine.value(entry, "DisplayName"), "Vornak Pelmo Rastik")
+        expect_new_release_installed(machine, "kept")
+
+
+# --- Launcher
+
+def wine_command_line(args):
+    """The command line that Wine forms from a list of arguments (those with blanks in quotes)."""
+    return " ".join(f"\"{a}\"" if " " in a else a for a in args)
+
+
+@scenario("Launcher")
+def launcher_hands_command_line_to_ts_on_win7(machine):
+    machine.windows("win7")
+    launcher = machine.copy("Launcher", "C:\\Tools\\Launcher.exe")
+    machine.copy("ts", "C:\\Tools\\ts.exe")
+    args = ["--profile", "C:\\Users\\Public\\Pelmo Rastik", "/silent"]
+    lines, code = machine.capture(launcher, *args)
+    expect("the Launcher's debug lines", lines,
+           [f"{LAUNCHER_TAG}C:\\Tools\\ts.exe {wine_command_line(args)}\n"])
+    expect("the Launcher's exit code", code, 0)
+    machine.settle()
+    expect("the command line ts.exe received", machine.read_text("C:\\Tools\\ts-received.txt"), wine_command_line(args))
+
+
+@scenario("Launcher")
+def launcher_sets_and_deletes_run_value_on_xp(machine):
+    machine.windows("xp")
+    launcher = machine.copy("Launcher", "C:\\Tools\\Launcher.exe")
+    for args, wanted in [(["--register", "at-logon"], "C:\\Tools\\PelmoRastik.exe"),  # 19 characters
+                         (["--off"], None)]:
+        expect("the Launcher's debug lines and exit code", machine.capture(launcher, *args), ([], 0))
+        machine.settle()
+        expect(f"the Run value after {wine_command_line(args)}", machine.value(RUN_KEY, "PelmoRastik"), wanted)

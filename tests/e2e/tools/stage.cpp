@@ -1,0 +1,208 @@
+// Stages on a Wine machine what the shell or the Task Scheduler must make, and reads it back.
+//   stage.exe shortcut LNK TARGET     a shell link at LNK (folders made) whose target is TARGET
+//   stage.exe task NAME PROGRAM       a task started at logon, in the root folder, running PROGRAM
+//   stage.exe task-exists NAME        exit 0 when the root folder holds the task NAME, else 1
+//   stage.exe spawn PATH [SECONDS]    copies this tool to PATH and starts it there, sleeping
+//                                     SECONDS (default 600); prints "pid <n>"
+//   stage.exe sleep SECONDS
+//   stage.exe running NAME            exit 0 when a process whose file is NAME runs, else 1
+// Exit code 0 on success, 1 for a "no" of a question, 2 on a failure (its HRESULT printed).
+#include <windows.h>
+#include <objbase.h>
+#include <psapi.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <taskschd.h>
+
+#include <string>
+#include <vector>
+
+#include "tool_text.h"
+
+namespace {
+
+int Fail(const wchar_t* what, HRESULT hr) {
+  wchar_t text[32];
+  wsprintfW(text, L"0x%08X", static_cast<unsigned>(hr));
+  e2e::PrintLine(std::wstring(what) + L" failed: " + text);
+  return 2;
+}
+
+// Makes every missing folder on the way to `path`'s own folder.
+void MakeParentFolders(const std::wstring& path) {
+  for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
+    CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+}
+
+int MakeShortcut(const std::wstring& lnk, const std::wstring& target) {
+  HRESULT hr = CoInitialize(nullptr);
+  if (FAILED(hr)) return Fail(L"CoInitialize", hr);
+  MakeParentFolders(lnk);
+  IShellLinkW* link = nullptr;
+  hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, reinterpret_cast<void**>(&link));
+  if (SUCCEEDED(hr)) {
+    link->SetPath(target.c_str());
+    std::wstring folder = target.substr(0, target.rfind(L'\\'));
+    link->SetWorkingDirectory(folder.c_str());
+    IPersistFile* file = nullptr;
+    hr = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    if (SUCCEEDED(hr)) {
+      hr = file->Save(lnk.c_str(), TRUE);
+      file->Release();
+    }
+    link->Release();
+  }
+  CoUninitialize();
+  return SUCCEEDED(hr) ? 0 : Fail(L"shortcut", hr);
+}
+
+// The root task folder of the local Task Scheduler; null (and the failure printed) when it
+// cannot be had. The caller releases both and uninitialises COM.
+ITaskFolder* RootFolder(ITaskService** service) {
+  *service = nullptr;
+  HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  if (FAILED(hr)) return Fail(L"CoInitializeEx", hr), nullptr;
+  CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY, RPC_C_IMP_LEVEL_IMPERSONATE,
+                       nullptr, 0, nullptr);
+  hr = CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                        reinterpret_cast<void**>(service));
+  if (FAILED(hr)) return Fail(L"CoCreateInstance(TaskScheduler)", hr), nullptr;
+  VARIANT empty;
+  VariantInit(&empty);
+  hr = (*service)->Connect(empty, empty, empty, empty);
+  ITaskFolder* root = nullptr;
+  if (SUCCEEDED(hr)) {
+    BSTR path = SysAllocString(L"\\");
+    hr = (*service)->GetFolder(path, &root);
+    SysFreeString(path);
+  }
+  if (FAILED(hr)) Fail(L"Task Scheduler connection", hr);
+  return root;
+}
+
+void ReleaseScheduler(ITaskFolder* root, ITaskService* service) {
+  if (root) root->Release();
+  if (service) service->Release();
+  CoUninitialize();
+}
+
+HRESULT DefineLogonTask(ITaskDefinition* definition, const std::wstring& program) {
+  ITriggerCollection* triggers = nullptr;
+  HRESULT hr = definition->get_Triggers(&triggers);
+  if (SUCCEEDED(hr)) {
+    ITrigger* trigger = nullptr;
+    // Wine may not know logon triggers; the task is still made, by its name and action.
+    if (SUCCEEDED(triggers->Create(TASK_TRIGGER_LOGON, &trigger))) trigger->Release();
+    triggers->Release();
+  }
+  IActionCollection* actions = nullptr;
+  hr = definition->get_Actions(&actions);
+  if (FAILED(hr)) return hr;
+  IAction* action = nullptr;
+  hr = actions->Create(TASK_ACTION_EXEC, &action);
+  if (SUCCEEDED(hr)) {
+    IExecAction* exec = nullptr;
+    hr = action->QueryInterface(IID_IExecAction, reinterpret_cast<void**>(&exec));
+    if (SUCCEEDED(hr)) {
+      BSTR path = SysAllocString(program.c_str());
+      hr = exec->put_Path(path);
+      SysFreeString(path);
+      exec->Release();
+    }
+    action->Release();
+  }
+  actions->Release();
+  return hr;
+}
+
+int MakeTask(const std::wstring& name, const std::wstring& program) {
+  ITaskService* service = nullptr;
+  ITaskFolder* root = RootFolder(&service);
+  if (!root) return ReleaseScheduler(root, service), 2;
+  ITaskDefinition* definition = nullptr;
+  HRESULT hr = service->NewTask(0, &definition);
+  if (SUCCEEDED(hr)) {
+    hr = DefineLogonTask(definition, program);
+    if (SUCCEEDED(hr)) {
+      VARIANT empty;
+      VariantInit(&empty);
+      BSTR taskName = SysAllocString(name.c_str());
+      IRegisteredTask* task = nullptr;
+      hr = root->RegisterTaskDefinition(taskName, definition, TASK_CREATE_OR_UPDATE, empty, empty,
+                                        TASK_LOGON_INTERACTIVE_TOKEN, empty, &task);
+      SysFreeString(taskName);
+      if (task) task->Release();
+    }
+    definition->Release();
+  }
+  ReleaseScheduler(root, service);
+  return SUCCEEDED(hr) ? 0 : Fail(L"task", hr);
+}
+
+int TaskExists(const std::wstring& name) {
+  ITaskService* service = nullptr;
+  ITaskFolder* root = RootFolder(&service);
+  if (!root) return ReleaseScheduler(root, service), 2;
+  BSTR taskName = SysAllocString(name.c_str());
+  IRegisteredTask* task = nullptr;
+  HRESULT hr = root->GetTask(taskName, &task);
+  SysFreeString(taskName);
+  if (task) task->Release();
+  ReleaseScheduler(root, service);
+  return SUCCEEDED(hr) ? 0 : 1;
+}
+
+int Spawn(const std::wstring& path, const std::wstring& seconds) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  MakeParentFolders(path);
+  if (!CopyFileW(self, path.c_str(), FALSE)) return Fail(L"CopyFileW", HRESULT_FROM_WIN32(GetLastError()));
+  std::wstring line = L"\"" + path + L"\" sleep " + seconds;
+  std::vector<wchar_t> commandLine(line.begin(), line.end());
+  commandLine.push_back(L'\0');
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return Fail(L"CreateProcessW", HRESULT_FROM_WIN32(GetLastError()));
+  e2e::PrintLine(L"pid " + std::to_wstring(pi.dwProcessId));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return 0;
+}
+
+int Running(const std::wstring& name) {
+  DWORD ids[4096];
+  DWORD bytes = 0;
+  if (!EnumProcesses(ids, sizeof(ids), &bytes)) return Fail(L"EnumProcesses", HRESULT_FROM_WIN32(GetLastError()));
+  for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]);
+    if (!process) continue;
+    wchar_t base[MAX_PATH] = {};
+    HMODULE module = nullptr;
+    DWORD needed = 0;
+    bool match = EnumProcessModules(process, &module, sizeof(module), &needed) &&
+                 GetModuleBaseNameW(process, module, base, MAX_PATH) && lstrcmpiW(base, name.c_str()) == 0;
+    CloseHandle(process);
+    if (match) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int wmain() {
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  std::vector<std::wstring> a(argv, argv + argc);
+  LocalFree(argv);
+  std::wstring verb = argc > 1 ? a[1] : L"";
+  if (verb == L"shortcut" && argc == 4) return MakeShortcut(a[2], a[3]);
+  if (verb == L"task" && argc == 4) return MakeTask(a[2], a[3]);
+  if (verb == L"task-exists" && argc == 3) return TaskExists(a[2]);
+  if (verb == L"spawn" && (argc == 3 || argc == 4)) return Spawn(a[2], argc == 4 ? a[3] : L"600");
+  if (verb == L"sleep" && argc == 3) return Sleep(static_cast<DWORD>(_wtoi(a[2].c_str())) * 1000), 0;
+  if (verb == L"running" && argc == 3) return Running(a[2]);
+  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running ...");
+  return 2;
+}
