@@ -60,6 +60,9 @@ class Machine {
   // Misuse seen by the stand-ins: a double close, an unknown handle, a buffer overrun.
   std::vector<std::string> problems() const;
 
+  // The virtual clock: milliseconds since fresh(). Only waits move it (see ProcessesPart).
+  uint64_t now() const;
+
   RegistryPart& registry();
   SystemPart& system();
   ShellPart& shell();

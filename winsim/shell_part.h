@@ -1,6 +1,8 @@
 // Test-facing: what the product asked the shell to open (ShellExecuteW, ShellExecuteExW).
 // A launch succeeds unless a fault is staged: fail("ShellExecuteW", file, code) makes
-// ShellExecuteW return that code (a value of 32 or less) for that file.
+// ShellExecuteW return that code (a value of 32 or less) for that file;
+// fail("ShellExecuteExW", file, code) makes ShellExecuteExW return FALSE with last error `code`.
+// What a successful ShellExecuteExW starts is staged in ProcessesPart::launchOf.
 #pragma once
 
 #include <windows.h>

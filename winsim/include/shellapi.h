@@ -1,5 +1,6 @@
 // Stand-in of <shellapi.h>: opening files through the shell. Definitions in winsim/src/shell.cpp.
-// Fault target: the file.
+// Fault target: the file. A ShellExecuteExW fault's code becomes the last error, and hInstApp
+// gets the matching SE_ERR_ value.
 #pragma once
 
 #include "windows.h"
@@ -13,6 +14,7 @@
 #define SE_ERR_PNF 3
 #define SE_ERR_ACCESSDENIED 5
 #define SE_ERR_OOM 8
+#define SE_ERR_SHARE 26
 #define SE_ERR_NOASSOC 31
 
 typedef struct _SHELLEXECUTEINFOW {

@@ -1,9 +1,11 @@
 // The shell of the simulated machine: what the product asked it to open.
-// ShellExecuteExW with process handles is added with the simulated processes.
+// ShellExecuteExW starts the program as staged in the process table and hands back its handle
+// when asked to (SEE_MASK_NOCLOSEPROCESS).
 #include <windows.h>
 #include <shellapi.h>
 
 #include "core.h"
+#include "processes.h"
 #include "winsim/machine.h"
 
 namespace winsim {
@@ -15,6 +17,33 @@ std::vector<ShellLaunch>& launches() {
 }
 
 ResetHook hook([] { launches().clear(); });
+
+void addLaunch(const char* api, HWND hwnd, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+               LPCWSTR directory, int show, ULONG mask) {
+  ShellLaunch l;
+  l.api = api;
+  l.owner = hwnd != nullptr;
+  l.verb = str(verb);
+  l.file = str(file);
+  l.parameters = str(parameters);
+  l.directory = str(directory);
+  l.show = show;
+  l.mask = mask;
+  launches().push_back(l);
+}
+
+// The SE_ERR_ value that ShellExecuteExW leaves in hInstApp for a failure with `error`.
+INT_PTR shellErrorFor(LONG error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: return SE_ERR_FNF;
+    case ERROR_PATH_NOT_FOUND: return SE_ERR_PNF;
+    case ERROR_ACCESS_DENIED: return SE_ERR_ACCESSDENIED;
+    case ERROR_NOT_ENOUGH_MEMORY: return SE_ERR_OOM;
+    case ERROR_SHARING_VIOLATION: return SE_ERR_SHARE;
+    case ERROR_NO_ASSOCIATION: return SE_ERR_NOASSOC;
+    default: return 0;
+  }
+}
 
 }  // namespace
 
@@ -37,14 +66,28 @@ HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, L
   Guard g(machineLock());
   record("ShellExecuteW", {ptr(hwnd), str(lpOperation), str(lpFile), str(lpParameters), str(lpDirectory), dec(nShowCmd)});
   if (auto code = fault("ShellExecuteW", str(lpFile))) return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(*code));
-  ShellLaunch l;
-  l.api = "ShellExecuteW";
-  l.owner = hwnd != nullptr;
-  l.verb = str(lpOperation);
-  l.file = str(lpFile);
-  l.parameters = str(lpParameters);
-  l.directory = str(lpDirectory);
-  l.show = nShowCmd;
-  winsim::launches().push_back(l);
+  addLaunch("ShellExecuteW", hwnd, lpOperation, lpFile, lpParameters, lpDirectory, nShowCmd, 0);
   return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));
+}
+
+BOOL WINAPI ShellExecuteExW(SHELLEXECUTEINFOW* info) {
+  Guard g(machineLock());
+  record("ShellExecuteExW", {hex(info->fMask), ptr(info->hwnd), str(info->lpVerb), str(info->lpFile),
+                             str(info->lpParameters), str(info->lpDirectory), dec(info->nShow)});
+  if (info->cbSize != sizeof(SHELLEXECUTEINFOW)) {
+    setLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (auto code = fault("ShellExecuteExW", str(info->lpFile))) {
+    info->hInstApp = reinterpret_cast<HINSTANCE>(shellErrorFor(*code));
+    setLastError(static_cast<DWORD>(*code));
+    return FALSE;
+  }
+  addLaunch("ShellExecuteExW", info->hwnd, info->lpVerb, info->lpFile, info->lpParameters, info->lpDirectory,
+            info->nShow, info->fMask);
+  bool wantHandle = (info->fMask & SEE_MASK_NOCLOSEPROCESS) != 0;
+  HANDLE process = startProgram(info->lpFile, info->lpParameters, info->lpDirectory, wantHandle);
+  if (wantHandle) info->hProcess = process;
+  info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));
+  return TRUE;
 }

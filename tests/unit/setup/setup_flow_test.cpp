@@ -2,6 +2,7 @@
 // release's version, the package opened beside Setup with Setup's command line, and exit code 0.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,8 +51,11 @@ TEST_P(SetupWays, ChoosesTheWayByVersionAndOpensThePackage) {
     machine.registry().key(kEntry).string(L"DisplayName", PRODUCT_DISPLAY_NAME).string(L"DisplayVersion", *way.version);
   EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\""));
   EXPECT_THAT(machine.debugLines(), ElementsAreArray(way.lines));
-  ASSERT_EQ(1u, machine.shell().launches().size());
-  EXPECT_EQ(L"C:\\Kits\\data\\409.msi", machine.shell().launches()[0].file);
+  // The installer way starts the Windows Installer first; the package is always opened last.
+  const auto launches = machine.shell().launches();
+  const bool byInstaller = std::count(way.lines.begin(), way.lines.end(), kInstaller) > 0;
+  ASSERT_EQ(byInstaller ? 2u : 1u, launches.size());
+  EXPECT_EQ(L"C:\\Kits\\data\\409.msi", launches.back().file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SetupWays, ::testing::ValuesIn(kWays),
@@ -112,4 +116,33 @@ TEST_F(SetupFlow, EndsWithCodeZeroWhenThePackageCannotBeOpened) {
   machine.fail("ShellExecuteW", L"C:\\Kits\\data\\409.msi", SE_ERR_FNF);
   EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\" /passive"));
   EXPECT_THAT(machine.debugLines(), ElementsAre(kStart, kInstall, kLaunch));
+}
+
+// Near the 260-character limit: a Windows folder that leaves no room for "\system32" gives
+// "\system32" alone as working folder; an installer path that does not fit starts nothing.
+TEST_F(SetupFlow, UsesNoInstallerPathThatDoesNotFit) {
+  auto folder = [](size_t length) { return L"C:\\" + std::wstring(length - 3, L'f'); };
+  struct Case {
+    size_t windowsLength, systemLength;
+    std::wstring installer, directory;  // empty installer: nothing started
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {250, 20, folder(20) + L"\\msiexec.exe", folder(250) + L"\\system32"},
+           {251, 20, folder(20) + L"\\msiexec.exe", L"\\system32"},
+           {20, 247, folder(247) + L"\\msiexec.exe", folder(20) + L"\\system32"},
+           {20, 248, L"", L""},
+       }) {
+    SCOPED_TRACE(std::to_string(c.windowsLength) + " " + std::to_string(c.systemLength));
+    machine.fresh();
+    machine.system().windowsFolder(folder(c.windowsLength)).systemFolder(folder(c.systemLength));
+    machine.registry().key(kEntry).string(L"DisplayName", PRODUCT_DISPLAY_NAME).string(L"DisplayVersion", L"3.0");
+    EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\""));
+    std::vector<winsim::ShellLaunch> launches = machine.shell().launches();
+    ASSERT_EQ(c.installer.empty() ? 1u : 2u, launches.size());
+    EXPECT_EQ(L"C:\\Kits\\data\\409.msi", launches.back().file);
+    if (!c.installer.empty()) {
+      EXPECT_EQ(c.installer, launches[0].file);
+      EXPECT_EQ(c.directory, launches[0].directory);
+    }
+  }
 }
