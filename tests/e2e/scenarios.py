@@ -60,6 +60,21 @@ def setup_from_folder_with_blanks(machine):
     expect_new_release_installed(machine, "two words")
 
 
+@scenario("Setup")
+def setup_removes_msi_release_first(machine):
+    """The Windows Installer removes release 2.0.5 before the new package opens (an install
+    started while the removal ran would have failed: the Installer runs one at a time)."""
+    machine.install("earlier_release")
+    entry = f"{UNINSTALL}\\{EARLIER_CODE}"
+    expect("release 2.0.5 before Setup", machine.value(entry, "DisplayVersion"), "2.0.5")
+    run_setup(machine, "C:\\Kits", "MYPROP=after-removal", "/qn",
+              removal=("Need to remove previous version\n", "Remove MSI-based package"))
+    expect("release 2.0.5's Uninstall entry", machine.key_exists(entry), False)
+    expect("release 2.0.5's file", machine.exists("C:\\Program Files\\Vornak\\Pelmo Rastik 2.0.5\\readme.txt"), False)
+    expect("release 2.0.5's registry value", machine.value(RECORD_KEY, "Installed 2.0.5"), None)
+    expect_new_release_installed(machine, "after-removal")
+
+
 # An entry named like the product whose version cannot be read counts as no earlier release.
 for _name, _version_line in [("empty", "\"DisplayVersion\"=\"\""), ("missing", None)]:
     @scenario("Setup", name=f"setup_keeps_entry_with_{_name}_version", version_line=_version_line)
