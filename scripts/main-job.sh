@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The main job on a fresh Debian 12 machine (as root): installs what the builds need, builds
-# the host build and the real programs, and checks the programs' files.
+# the host build and the real programs, checks the programs' files, and shows Setup at work
+# under Wine: a machine with release 2.0.5 installed by the Windows Installer, Setup run there,
+# its debug lines, the earlier release gone and the new one installed.
 # The programs: build/win32/Setup.exe and build/win32/Launcher.exe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,3 +14,7 @@ for preset in host win32; do
 done
 echo "=== check the programs' files"
 ctest --preset win32 -L pe
+echo "=== Setup at work under Wine"
+e2e=(sh tests/e2e/wine_host.sh python3 tests/e2e/e2e.py --paths build/win32/tests/e2e/e2e_paths.json)
+"${e2e[@]}" make-prefix
+"${e2e[@]}" show

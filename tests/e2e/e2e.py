@@ -4,6 +4,8 @@
   e2e.py --paths PATHS.json make-prefix    make the run's base prefix (32-bit, no Mono/Gecko)
   e2e.py --paths PATHS.json run NAME       run one scenario on a copy of the base prefix
   e2e.py list [PROGRAM...]                 the scenarios whose programs are all built
+  e2e.py --paths PATHS.json show           Setup at work, for a person to watch: release 2.0.5
+                                           installed, Setup run, its lines and what changed
 
 PATHS.json (written by the build) names the programs, the test tools, the packages and the
 work folder. Scenarios are in scenarios.py. Run under wine_host.sh, which makes sure Wine's
@@ -249,11 +251,33 @@ def make_prefix(paths):
     expect("the package association", command and command[1].get(""), MSI_OPEN_COMMAND)
 
 
+def installed_releases(machine):
+    """The Uninstall entries named "Vornak Pelmo Rastik" (after settle): [(key, version)]."""
+    uninstall = "software\\microsoft\\windows\\currentversion\\uninstall\\"
+    return sorted((name[len(uninstall):], values.get("displayversion"))
+                  for key, (name, values) in machine.prefix.registry("HKLM").items()
+                  if key.startswith(uninstall) and values.get("displayname") == "Vornak Pelmo Rastik")
+
+
+def show(paths):
+    machine = Machine(paths, "show")
+    print("Installing release 2.0.5 with the Windows Installer ...")
+    machine.install("earlier_release")
+    print("Installed before Setup:", installed_releases(machine))
+    print("Running Setup beside the new package (data\\409.msi) ...")
+    machine.capture(machine.setup_kit("C:\\Kits"), "MYPROP=handed-on-by-Setup", "/qn")
+    machine.settle()
+    print("Installed after Setup: ", installed_releases(machine))
+    print("MYPROP as the new package received it:",
+          machine.value("HKLM\\Software\\Vornak\\Pelmo Rastik E2E", "MYPROP"))
+    print("The Wine machine stays in", machine.prefix.path)
+
+
 def main():
     import scenarios
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--paths")
-    parser.add_argument("command", choices=["make-prefix", "run", "list"])
+    parser.add_argument("command", choices=["make-prefix", "run", "list", "show"])
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     if args.command == "list":
@@ -267,6 +291,8 @@ def main():
     try:
         if args.command == "make-prefix":
             make_prefix(paths)
+        elif args.command == "show":
+            show(paths)
         else:
             for name in args.names:
                 machine = Machine(paths, name)
@@ -276,7 +302,7 @@ def main():
     except (ScenarioFailed, subprocess.TimeoutExpired) as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
         return 1
-    print(f"passed in {time.monotonic() - started:.1f} s")
+    print(f"{'passed' if args.command == 'run' else 'done'} in {time.monotonic() - started:.1f} s")
     return 0
 
 
