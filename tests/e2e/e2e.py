@@ -56,6 +56,10 @@ class Prefix:
         """Waits until every process of the prefix has ended and the registry is saved."""
         subprocess.run(["wineserver", "-w"], env=self.env, check=True, timeout=300)
 
+    def kill(self):
+        """Ends every process of the prefix (after a failure), so that none outlives the test."""
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
+
     def unix(self, windows_path):
         """The Linux path of a path on drive C: or Z:."""
         drive, rest = windows_path[0].upper(), windows_path[3:].replace("\\", "/")
@@ -296,8 +300,12 @@ def main():
         else:
             for name in args.names:
                 machine = Machine(paths, name)
-                scenarios.SCENARIOS[name].run(machine)
-                machine.settle()
+                try:
+                    scenarios.SCENARIOS[name].run(machine)
+                    machine.settle()
+                except BaseException:
+                    machine.prefix.kill()
+                    raise
                 machine.done()
     except (ScenarioFailed, subprocess.TimeoutExpired) as failure:
         print(f"FAILED: {failure}", file=sys.stderr)

@@ -25,11 +25,15 @@ def run_on_wine(paths_file, program, labels):
     machine = e2e.Machine(paths, "probe-" + name)
     windows_path = machine.copy(program, f"C:\\Probes\\{name}.exe")
     output = ""
-    for label in labels or [None]:
-        if label in e2e.WINDOWS_VERSIONS:
-            machine.windows(label)
-        output += machine.wine(windows_path, *([label] if label else [])).stdout
-    machine.settle()
+    try:
+        for label in labels or [None]:
+            if label in e2e.WINDOWS_VERSIONS:
+                machine.windows(label)
+            output += machine.wine(windows_path, *([label] if label else [])).stdout
+        machine.settle()
+    except BaseException:
+        machine.prefix.kill()
+        raise
     machine.done()
     return output
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "probe.h"
+
 inline const std::vector<std::wstring>& CommandLineCases() {
   static const std::vector<std::wstring> cases = {
       L"\"C:\\Probes\\x.exe\" /qn",
@@ -19,6 +21,22 @@ inline const std::vector<std::wstring>& CommandLineCases() {
   };
   return cases;
 }
+
+#ifdef PROBE_HOST
+#include "winsim/machine.h"
+
+// On the host: each case made the simulated machine's command line, and `split()` printed.
+template <class Split>
+int SayCasesOnHost(const wchar_t* programPath, Split split) {
+  for (const std::wstring& line : CommandLineCases()) {
+    ProbeBegin(programPath);
+    winsim::machine().system().commandLine(line);
+    Say(L"case " + Quote(line));
+    Say(L"  -> " + Quote(split()));
+  }
+  return 0;
+}
+#endif
 
 // Under Windows: starts this program anew once per case, with the case as its whole command
 // line, and lets each run print its split (it knows itself by PROBE_CHILD). Returns false in

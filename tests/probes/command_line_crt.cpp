@@ -4,16 +4,9 @@
 #include "probe.h"
 
 #ifdef PROBE_HOST
-#include "winsim/machine.h"
-
 int ProbeMain(const std::vector<std::wstring>&) {
-  for (const std::wstring& line : CommandLineCases()) {
-    ProbeBegin(L"C:\\Probes\\command_line_crt.exe");
-    winsim::machine().system().commandLine(line);
-    Say(L"case " + Quote(line));
-    Say(L"  -> " + Quote(winsim::machine().system().startupArguments()));
-  }
-  return 0;
+  return SayCasesOnHost(L"C:\\Probes\\command_line_crt.exe",
+                        [] { return winsim::machine().system().startupArguments(); });
 }
 #else
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int) {

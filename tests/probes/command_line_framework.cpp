@@ -7,16 +7,9 @@
 #include "probe.h"
 
 #ifdef PROBE_HOST
-#include "winsim/machine.h"
-
 int ProbeMain(const std::vector<std::wstring>&) {
-  for (const std::wstring& line : CommandLineCases()) {
-    ProbeBegin(L"C:\\Probes\\command_line_framework.exe");
-    winsim::machine().system().commandLine(line);
-    Say(L"case " + Quote(line));
-    Say(L"  -> " + Quote(AfxSkipProgramName(GetCommandLineW())));
-  }
-  return 0;
+  return SayCasesOnHost(L"C:\\Probes\\command_line_framework.exe",
+                        [] { return std::wstring(AfxSkipProgramName(GetCommandLineW())); });
 }
 #else
 class CProbeApp : public CWinApp {
