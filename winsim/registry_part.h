@@ -1,6 +1,7 @@
 // Test-facing: the registry. Keys are staged by full path under a root ("HKLM\\SOFTWARE\\...");
-// a key's subkeys keep the order in which they were staged (that is the order RegEnumKeyExW
-// gives), names compare without regard to case and keep the case they were staged with.
+// a key's subkeys are listed as Windows lists them, sorted by their names in upper case (so a
+// test picks names to set the order RegEnumKeyExW gives); names compare without regard to
+// case and keep the case they were staged with.
 // Values are a type and raw bytes; string helpers store count * sizeof(WCHAR) bytes, with the
 // terminating null unless told otherwise.
 // Paths name their root as HKCR, HKCU, HKLM or HKU (or HKEY_CLASSES_ROOT and so on); a path

@@ -1,5 +1,6 @@
 // The registry of the simulated machine. Four root keys (HKCR, HKCU, HKLM, HKU); each key keeps
-// its subkeys in the order they were made and its values as a type and raw bytes. Names compare
+// its subkeys sorted as Windows lists them (by their names in upper case, character by
+// character) and its values as a type and raw bytes. Names compare
 // without regard to case and keep the case they were made with. An opened key is an entry of
 // the handle table; what a call may do with it depends on the access it was opened with.
 // The root keys need no opening and are never closed: closing one does nothing.
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <memory>
 #include <stdexcept>
 
@@ -189,6 +191,21 @@ std::shared_ptr<Node> rootNamed(const std::wstring& name) {
   return nullptr;
 }
 
+// Windows lists a key's subkeys in the order of their names in upper case, compared by
+// character code.
+std::wstring upper(const std::wstring& s) {
+  std::wstring r = s;
+  for (wchar_t& c : r) c = static_cast<wchar_t>(std::towupper(c));
+  return r;
+}
+
+void insertSorted(std::vector<std::shared_ptr<Node>>& children, std::shared_ptr<Node> child) {
+  const std::wstring key = upper(child->name);
+  auto at = std::find_if(children.begin(), children.end(),
+                         [&](const std::shared_ptr<Node>& c) { return upper(c->name) > key; });
+  children.insert(at, std::move(child));
+}
+
 // The key at `path` ("HKLM\\SOFTWARE\\..."); made with its parents when `create`, else null
 // when missing.
 std::shared_ptr<Node> stagedKey(const std::wstring& path, bool create) {
@@ -202,7 +219,7 @@ std::shared_ptr<Node> stagedKey(const std::wstring& path, bool create) {
       next = std::make_shared<Node>();
       next->name = names[i];
       next->parent = node.get();
-      node->children.push_back(next);
+      insertSorted(node->children, next);
     }
     node = next;
   }
@@ -401,6 +418,20 @@ LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved,
   return ERROR_SUCCESS;
 }
 
+namespace {
+
+// Like Windows, string data whose count leaves out the null that follows it keeps that null.
+DWORD withFollowingNull(DWORD type, const BYTE* data, DWORD count) {
+  bool isString = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+  if (!isString || data == nullptr || count < sizeof(WCHAR) || count % sizeof(WCHAR) != 0) return count;
+  const WCHAR* text = reinterpret_cast<const WCHAR*>(data);
+  DWORD chars = count / sizeof(WCHAR);
+  if (text[chars - 1] != L'\0' && text[chars] == L'\0') count += sizeof(WCHAR);
+  return count;
+}
+
+}  // namespace
+
 LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                            DWORD cbData) {
   Guard g(machineLock());
@@ -410,6 +441,7 @@ LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD
   if (LONG r = usable(k, "RegSetValueExW")) return r;
   if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
   if (!(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  cbData = withFollowingNull(dwType, lpData, cbData);
   std::vector<BYTE> bytes(lpData, lpData + (lpData ? cbData : 0));
   if (Value* v = findValue(*k.node, lpValueName)) {
     v->type = dwType;

@@ -10,6 +10,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
+// Windows lists "{First}" before "{Second}": subkeys come sorted by name.
 const std::wstring kFirst = kUninstall + L"\\{First}";
 const std::wstring kSecond = kUninstall + L"\\{Second}";
 const std::wstring kFirstPath = std::wstring(UNINSTALL_KEY) + L"\\{First}";

@@ -21,10 +21,11 @@ class SimRegistry : public MachineTest {
   }
 };
 
-TEST_F(SimRegistry, SubkeysEnumerateInStagedOrderWithStoredCaseThenEnd) {
-  machine.registry().key(kUninstall + L"\\{B}");
-  machine.registry().key(kUninstall + L"\\a-Product");
-  machine.registry().key(kUninstall + L"\\{C}");
+// Windows lists subkeys by their names in upper case, compared by character code, whatever
+// the order they were made in.
+TEST_F(SimRegistry, SubkeysEnumerateSortedWithStoredCaseThenEnd) {
+  for (const wchar_t* name : {L"{C}", L"_Under", L"{B}", L"zeta", L"a-Product"})
+    machine.registry().key(kUninstall + L"\\" + name);
   HKEY key = Open(L"software\\MICROSOFT\\windows\\currentversion\\uninstall", KEY_ENUMERATE_SUB_KEYS);
   std::vector<std::wstring> names;
   WCHAR name[64];
@@ -36,7 +37,7 @@ TEST_F(SimRegistry, SubkeysEnumerateInStagedOrderWithStoredCaseThenEnd) {
     cch = 64;
   }
   EXPECT_EQ(ERROR_NO_MORE_ITEMS, r);
-  EXPECT_THAT(names, ElementsAre(L"{B}", L"a-Product", L"{C}"));
+  EXPECT_THAT(names, ElementsAre(L"a-Product", L"zeta", L"_Under", L"{B}", L"{C}"));
   EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
 }
 
