@@ -11,14 +11,6 @@ const std::wstring kLauncherPath = kLauncherFolder + L"\\Launcher.exe";
 const std::wstring kRunKeyPath = L"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 const std::wstring kLogTag = L"<PelmoRastik><Launcher> ";
 
-const WCHAR* ArgumentsAfterProgramName(const WCHAR* p) {
-  bool quoted = false;
-  for (; *p != L'\0' && (quoted || *p > L' '); ++p)
-    if (*p == L'"') quoted = !quoted;
-  while (*p != L'\0' && *p <= L' ') ++p;
-  return p;
-}
-
 std::vector<PathThatDoesNotFit> PathsThatDoNotFit(const std::wstring& targetName) {
   // The longest folder that still leaves room for the target, and one character more.
   const size_t fullFolder = 260 - 1 - 1 - targetName.size();
@@ -49,11 +41,10 @@ void LauncherTest::NextCase() {
 
 int LauncherTest::Launch(const std::wstring& commandLine) {
   machine.system().commandLine(commandLine);
-  std::wstring line = machine.system().commandLine();
-  std::vector<WCHAR> buffer(line.begin(), line.end());
+  std::wstring arguments = machine.system().startupArguments();
+  std::vector<WCHAR> buffer(arguments.begin(), arguments.end());
   buffer.push_back(L'\0');
-  LPWSTR arguments = const_cast<LPWSTR>(ArgumentsAfterProgramName(buffer.data()));
-  return wWinMain(GetModuleHandleW(nullptr), nullptr, arguments, SW_SHOWDEFAULT);
+  return wWinMain(GetModuleHandleW(nullptr), nullptr, buffer.data(), SW_SHOWDEFAULT);
 }
 
 int LauncherTest::LaunchWith(const std::wstring& arguments) {

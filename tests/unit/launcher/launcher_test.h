@@ -14,12 +14,6 @@ extern const std::wstring kLauncherPath;    // the Launcher in it
 extern const std::wstring kRunKeyPath;      // HKLM\...\CurrentVersion\Run
 extern const std::wstring kLogTag;          // "<PelmoRastik><Launcher> "
 
-// What the start-up of a Unicode GUI program hands wWinMain as lpCmdLine: the command line
-// after the program name (which ends at the first character at or below U+0020 outside double
-// quotes, each quote switching inside and outside) and after the characters U+0001..U+0020
-// that follow it.
-const WCHAR* ArgumentsAfterProgramName(const WCHAR* commandLine);
-
 // A Launcher whose own path cannot be read whole, or whose target path would be cut.
 struct PathThatDoesNotFit {
   const char* what;
