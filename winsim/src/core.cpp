@@ -19,17 +19,10 @@ struct Fault {
   int times;  // -1: for ever
 };
 
-struct Entry {
-  Kind kind;
-  std::shared_ptr<Object> obj;
-};
-
 struct Core {
   std::vector<Call> journal;
   std::vector<Fault> faults;
-  std::map<const void*, Entry> objects;
   std::vector<std::string> problems;
-  uintptr_t nextHandle = 0x1000;
   uint64_t clock = 0;
 };
 
@@ -44,26 +37,47 @@ std::vector<std::function<void()>>& resets() {
 }
 
 thread_local DWORD t_lastError = 0;
-
-const char* kindName(Kind k) {
-  switch (k) {
-    case Kind::Key: return "registry key";
-    case Kind::Find: return "search";
-    case Kind::Process: return "process handle";
-    case Kind::Thread: return "thread handle";
-    case Kind::Token: return "token handle";
-    case Kind::ComObject: return "COM object";
-    case Kind::Allocation: return "allocation";
-    case Kind::Other: return "handle";
-  }
-  return "handle";
-}
+thread_local int t_lockDepth = 0;  // how deeply this thread's Guards nest
 
 }  // namespace
 
 std::recursive_mutex& machineLock() {
   static std::recursive_mutex m;
   return m;
+}
+
+Guard::Guard(std::recursive_mutex& lock) : lock_(lock) {
+  lock_.lock();
+  ++t_lockDepth;
+}
+
+Guard::~Guard() {
+  --t_lockDepth;
+  lock_.unlock();
+}
+
+Unlocked::Unlocked() : depth_(t_lockDepth) {
+  for (int i = 0; i < depth_; ++i) machineLock().unlock();
+  t_lockDepth = 0;
+}
+
+Unlocked::~Unlocked() {
+  for (int i = 0; i < depth_; ++i) machineLock().lock();
+  t_lockDepth = depth_;
+}
+
+StandIn::StandIn(const char* api, std::vector<std::wstring> args) : guard_(machineLock()), api_(api) {
+  record(api, std::move(args));
+}
+
+std::optional<LONG> StandIn::fault(const std::wstring& target) const { return winsim::fault(api_, target); }
+
+std::optional<LONG> StandIn::fault(const GUID& target) const { return winsim::fault(api_, target); }
+
+bool StandIn::fails(const std::wstring& target) const {
+  std::optional<LONG> code = fault(target);
+  if (code) setLastError(static_cast<DWORD>(*code));
+  return code.has_value();
 }
 
 void record(const char* api, std::vector<std::wstring> args) {
@@ -101,6 +115,8 @@ std::wstring dec(int64_t v) { return std::to_wstring(v); }
 
 std::wstring ptr(const void* p) { return p ? std::wstring(L"ptr") : std::wstring(L"(null)"); }
 
+std::wstring handleText(const void* h) { return hex(reinterpret_cast<uintptr_t>(h)); }
+
 std::wstring guidText(const GUID& g) {
   wchar_t b[64];
   swprintf(b, 64, L"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
@@ -119,42 +135,6 @@ bool sameText(const std::wstring& a, const std::wstring& b) { return lower(a) ==
 
 void setLastError(DWORD e) { t_lastError = e; }
 DWORD lastError() { return t_lastError; }
-
-void* addObject(Kind kind, std::shared_ptr<Object> obj) {
-  Guard g(machineLock());
-  Core& c = core();
-  void* h = reinterpret_cast<void*>(c.nextHandle);
-  c.nextHandle += 4;
-  c.objects[h] = Entry{kind, std::move(obj)};
-  return h;
-}
-
-void addObjectAt(const void* h, Kind kind, std::shared_ptr<Object> obj) {
-  Guard g(machineLock());
-  core().objects[h] = Entry{kind, std::move(obj)};
-}
-
-std::shared_ptr<Object> findObject(const void* h, Kind kind) {
-  Guard g(machineLock());
-  auto it = core().objects.find(h);
-  if (it == core().objects.end() || it->second.kind != kind) return nullptr;
-  return it->second.obj;
-}
-
-bool removeObject(const void* h, Kind kind, const char* api) {
-  Guard g(machineLock());
-  auto it = core().objects.find(h);
-  if (it == core().objects.end()) {
-    problem(std::string(api) + ": unknown or already closed " + kindName(kind));
-    return false;
-  }
-  if (it->second.kind != kind) {
-    problem(std::string(api) + ": a " + kindName(it->second.kind) + " passed as a " + kindName(kind));
-    return false;
-  }
-  core().objects.erase(it);
-  return true;
-}
 
 ResetHook::ResetHook(std::function<void()> reset) { resets().push_back(std::move(reset)); }
 
@@ -180,9 +160,7 @@ Machine& Machine::fresh() {
   Core& c = core();
   c.journal.clear();
   c.faults.clear();
-  c.objects.clear();
   c.problems.clear();
-  c.nextHandle = 0x1000;
   c.clock = 0;
   t_lastError = 0;
   for (auto& r : resets()) r();
@@ -219,13 +197,6 @@ std::vector<std::string> Machine::callNames() const {
   Guard g(machineLock());
   std::vector<std::string> r;
   for (const Call& c : core().journal) r.push_back(c.api);
-  return r;
-}
-
-std::vector<std::string> Machine::leaks() const {
-  Guard g(machineLock());
-  std::vector<std::string> r;
-  for (const auto& [h, e] : core().objects) r.push_back(std::string(kindName(e.kind)) + " " + e.obj->describe());
   return r;
 }
 

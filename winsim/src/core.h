@@ -1,9 +1,9 @@
 // What every stand-in function uses: the machine lock, the call journal, the fault table,
 // the handle table and the thread's last error.
 //
-// A stand-in does four things in order:
-//   1. Guard g;  record("RegOpenKeyExW", {path, hex(access)});
-//   2. if (auto code = fault("RegOpenKeyExW", target)) { ...fail with *code... }
+// A stand-in does four things in order; StandIn does the first two:
+//   1. take the machine lock and record the call:  StandIn call("DeleteFileW", {str(path)});
+//   2. ask the fault table:  if (call.fails(str(path))) return FALSE;  (last error = the code)
 //   3. act on the machine as Windows would;
 //   4. set the last error as Windows would.
 #pragma once
@@ -21,9 +21,34 @@ namespace winsim {
 
 // One lock over the whole machine. Real threads run in the product (CreateThread), so every
 // stand-in holds it while it reads or changes state; a stand-in that blocks (a wait on a real
-// thread) releases it while it waits.
+// thread) releases it while it waits (Unlocked).
 std::recursive_mutex& machineLock();
-using Guard = std::lock_guard<std::recursive_mutex>;
+
+// Holds the machine lock for its lifetime. It may nest on one thread.
+class Guard {
+ public:
+  explicit Guard(std::recursive_mutex& lock);
+  ~Guard();
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+
+ private:
+  std::recursive_mutex& lock_;
+};
+
+// While it lives, the calling thread holds no part of the machine lock, however deeply its
+// Guards nest, so that another real thread can call the simulation; the lock is taken back at
+// the same depth when it ends. For stand-ins that block.
+class Unlocked {
+ public:
+  Unlocked();
+  ~Unlocked();
+  Unlocked(const Unlocked&) = delete;
+  Unlocked& operator=(const Unlocked&) = delete;
+
+ private:
+  int depth_;
+};
 
 void record(const char* api, std::vector<std::wstring> args);
 // The code that this call is to fail with, if the test asked for it (by name alone, or by
@@ -32,11 +57,29 @@ std::optional<LONG> fault(const char* api, const std::wstring& target = std::wst
 std::optional<LONG> fault(const char* api, const GUID& target);
 void problem(const std::string& what);
 
+// The opening every stand-in shares: holds the machine lock for the whole call and records
+// the call with its arguments in the journal.
+class StandIn {
+ public:
+  StandIn(const char* api, std::vector<std::wstring> args);
+  // The code this call is to fail with for `target`, if the test staged one (see fault()).
+  std::optional<LONG> fault(const std::wstring& target = std::wstring()) const;
+  std::optional<LONG> fault(const GUID& target) const;
+  // True when a fault is staged for `target`; the last error is then set to its code. For
+  // calls that report failure through the last error.
+  bool fails(const std::wstring& target = std::wstring()) const;
+
+ private:
+  Guard guard_;
+  const char* api_;
+};
+
 // Argument text for the journal.
 std::wstring str(LPCWSTR s);     // the string, or "(null)"
 std::wstring hex(uint64_t v);    // 0x1f
 std::wstring dec(int64_t v);     // 31
 std::wstring ptr(const void* p); // "(null)" or "ptr"
+std::wstring handleText(const void* h);  // the handle's value in hexadecimal
 std::wstring guidText(const GUID& g);  // {0F87369F-A4E5-...}
 std::wstring lower(const std::wstring& s);
 bool sameText(const std::wstring& a, const std::wstring& b);  // without regard to case
@@ -44,25 +87,6 @@ bool sameText(const std::wstring& a, const std::wstring& b);  // without regard 
 // The last error of the calling thread.
 void setLastError(DWORD e);
 DWORD lastError();
-
-// The handle table: every kernel object, registry key, search, COM object and allocation
-// that the product receives is one entry, so a leak or a double close shows.
-struct Object {
-  virtual ~Object() = default;
-  virtual std::string describe() const = 0;
-};
-// Kinds of entries, to catch a handle passed to the wrong kind of call.
-enum class Kind { Key, Find, Process, Thread, Token, ComObject, Allocation, Other };
-void* addObject(Kind kind, std::shared_ptr<Object> obj);
-// The same under a value the stand-in chooses (a memory block is known by its own address).
-void addObjectAt(const void* h, Kind kind, std::shared_ptr<Object> obj);
-std::shared_ptr<Object> findObject(const void* h, Kind kind);
-template <class T>
-std::shared_ptr<T> findAs(const void* h, Kind kind) {
-  return std::dynamic_pointer_cast<T>(findObject(h, kind));
-}
-// Removes the entry; false (and a problem noted) when it is unknown or of another kind.
-bool removeObject(const void* h, Kind kind, const char* api);
 
 // Parts register a reset that Machine::fresh() runs.
 struct ResetHook {
@@ -74,3 +98,5 @@ uint64_t now();
 void advance(uint64_t ms);
 
 }  // namespace winsim
+
+#include "handles.h"

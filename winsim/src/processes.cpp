@@ -1,7 +1,6 @@
-// The process table of the simulated machine, process handles and the waits on them, and
-// CloseHandle for every kernel handle. Processes live on the virtual clock: each has the time
-// at which it ends (none: it runs until terminated), and a wait moves the clock on instead
-// of sleeping.
+// The process table of the simulated machine, process handles and the waits on them.
+// Processes live on the virtual clock: each has the time at which it ends (none: it runs until
+// terminated), and a wait moves the clock on instead of sleeping.
 #include <windows.h>
 
 #include <map>
@@ -64,8 +63,6 @@ std::wstring baseName(const std::wstring& path) {
   size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
-
-std::wstring handleText(HANDLE h) { return hex(reinterpret_cast<uintptr_t>(h)); }
 
 struct ProcessHandle : Waitable {
   ProcessHandle(DWORD pid, DWORD access) : pid(pid), access(access) {}
@@ -202,34 +199,12 @@ std::vector<SimProcess> ProcessesPart::named(const std::wstring& name) const {
 
 using namespace winsim;
 
-DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-  Guard g(machineLock());
-  record("WaitForSingleObject", {handleText(hHandle), dec(dwMilliseconds)});
-  std::shared_ptr<Waitable> w;
-  for (Kind k : {Kind::Process, Kind::Thread, Kind::Other})
-    if (!w) w = std::dynamic_pointer_cast<Waitable>(findObject(hHandle, k));
-  if (!w) {
-    problem("WaitForSingleObject: unknown or already closed handle");
-    setLastError(ERROR_INVALID_HANDLE);
-    return WAIT_FAILED;
-  }
-  if (auto code = fault("WaitForSingleObject", w->waitTarget())) {
-    setLastError(static_cast<DWORD>(*code));
-    return WAIT_FAILED;
-  }
-  return w->wait(dwMilliseconds);
-}
-
 BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode) {
-  Guard g(machineLock());
-  record("TerminateProcess", {handleText(hProcess), dec(uExitCode)});
+  StandIn call("TerminateProcess", {handleText(hProcess), dec(uExitCode)});
   auto ph = processHandle(hProcess, "TerminateProcess");
   if (!ph) return FALSE;
   Process& p = ph->process();
-  if (auto code = fault("TerminateProcess", p.info.name)) {
-    setLastError(static_cast<DWORD>(*code));
-    return FALSE;
-  }
+  if (call.fails(p.info.name)) return FALSE;
   // A process that has already ended cannot be terminated: Windows refuses the access.
   if (!(ph->access & PROCESS_TERMINATE) || !p.info.mayTerminate || !p.info.running) {
     setLastError(ERROR_ACCESS_DENIED);
@@ -243,34 +218,14 @@ BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode) {
 }
 
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
-  Guard g(machineLock());
-  record("GetExitCodeProcess", {handleText(hProcess)});
+  StandIn call("GetExitCodeProcess", {handleText(hProcess)});
   auto ph = processHandle(hProcess, "GetExitCodeProcess");
   if (!ph) return FALSE;
-  if (auto code = fault("GetExitCodeProcess", ph->process().info.name)) {
-    setLastError(static_cast<DWORD>(*code));
-    return FALSE;
-  }
+  if (call.fails(ph->process().info.name)) return FALSE;
   if (!(ph->access & PROCESS_QUERY_INFORMATION)) {
     setLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   *lpExitCode = ph->process().info.exitCode;
   return TRUE;
-}
-
-BOOL WINAPI CloseHandle(HANDLE hObject) {
-  Guard g(machineLock());
-  record("CloseHandle", {handleText(hObject)});
-  if (auto code = fault("CloseHandle")) {
-    setLastError(static_cast<DWORD>(*code));
-    return FALSE;
-  }
-  for (Kind k : {Kind::Process, Kind::Thread, Kind::Token, Kind::Other}) {
-    if (findObject(hObject, k)) return removeObject(hObject, k, "CloseHandle") ? TRUE : FALSE;
-  }
-  // Not a kernel handle: notes the double close, the unknown value or the wrong kind.
-  removeObject(hObject, Kind::Other, "CloseHandle");
-  setLastError(ERROR_INVALID_HANDLE);
-  return FALSE;
 }

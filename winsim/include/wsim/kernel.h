@@ -1,6 +1,7 @@
 // kernel32 of the simulated machine: last error, debug output, the program's own path and
 // command line, system folders, version, strings, handles, processes, threads and waits,
-// files and folders. Each area's definitions are in winsim/src/<area>.cpp.
+// memory. Each area's definitions are in the winsim/src file its heading names; only what is
+// defined there is declared.
 #pragma once
 
 #include "types.h"
@@ -49,7 +50,7 @@ int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 LPWSTR WINAPI CharLowerW(LPWSTR lpsz);
 LPWSTR WINAPI CharUpperW(LPWSTR lpsz);
 
-// ---- handles, processes, threads, waits (processes.cpp, threads.cpp) ----
+// ---- handles and waits (handles.cpp), processes (processes.cpp), threads (threads.cpp) ----
 #define WAIT_OBJECT_0 0x00000000L
 #define WAIT_ABANDONED 0x00000080L
 #define WAIT_TIMEOUT 258L
@@ -61,13 +62,9 @@ LPWSTR WINAPI CharUpperW(LPWSTR lpsz);
 #define SYNCHRONIZE 0x00100000L
 BOOL WINAPI CloseHandle(HANDLE hObject);
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
-HANDLE WINAPI GetCurrentProcess();
-DWORD WINAPI GetCurrentProcessId();
-DWORD WINAPI GetCurrentThreadId();
-HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
+DWORD WINAPI GetCurrentThreadId();  // messages.cpp: the thread's queue is known by it
 BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
-void WINAPI Sleep(DWORD dwMilliseconds);
 
 typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID lpThreadParameter);
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
@@ -82,32 +79,3 @@ BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 typedef HANDLE HLOCAL;
 HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes);
 HLOCAL WINAPI LocalFree(HLOCAL hMem);
-
-// ---- files and folders (files.cpp) ----
-#define FILE_ATTRIBUTE_READONLY 0x00000001
-#define FILE_ATTRIBUTE_HIDDEN 0x00000002
-#define FILE_ATTRIBUTE_SYSTEM 0x00000004
-#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
-#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
-#define FILE_ATTRIBUTE_NORMAL 0x00000080
-#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
-#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
-typedef struct _WIN32_FIND_DATAW {
-  DWORD dwFileAttributes;
-  FILETIME ftCreationTime;
-  FILETIME ftLastAccessTime;
-  FILETIME ftLastWriteTime;
-  DWORD nFileSizeHigh;
-  DWORD nFileSizeLow;
-  DWORD dwReserved0;
-  DWORD dwReserved1;
-  WCHAR cFileName[MAX_PATH];
-  WCHAR cAlternateFileName[14];
-} WIN32_FIND_DATAW, *PWIN32_FIND_DATAW, *LPWIN32_FIND_DATAW;
-HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
-BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
-BOOL WINAPI FindClose(HANDLE hFindFile);
-DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
-BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes);
-BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
-BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName);
