@@ -10,6 +10,7 @@
 
 #include "winsim/com_part.h"
 #include "winsim/files_part.h"
+#include "winsim/folders_part.h"
 #include "winsim/messages_part.h"
 #include "winsim/processes_part.h"
 #include "winsim/registry_part.h"
@@ -72,6 +73,8 @@ class Machine {
   SecurityPart& security();
   ComPart& com();
   TasksPart& tasks();
+  // special folders, profiles, full and long path forms: folders.cpp, paths.cpp
+  FoldersPart& folders();
 };
 
 // The one machine.

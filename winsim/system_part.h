@@ -21,8 +21,13 @@ class SystemPart {
   SystemPart& currentFolder(const std::wstring& path);
   SystemPart& version(DWORD major, DWORD minor, DWORD build = 0, DWORD platform = VER_PLATFORM_WIN32_NT);
 
+  // The process's environment variable `name` (none are set on a fresh machine); an empty
+  // value removes it. Read by GetEnvironmentVariableW.
+  SystemPart& environment(const std::wstring& name, const std::wstring& value);
+
   std::wstring programPath() const;
   std::wstring commandLine() const;
+  std::wstring currentFolder() const;
   // What the C run-time's start-up hands a Unicode wWinMain as lpCmdLine: the command line less
   // the program name (which ends at the first character at or below U+0020 outside double
   // quotes, each double quote switching in and out) and the characters U+0001 to U+0020 after it.

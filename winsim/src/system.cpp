@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <algorithm>
 
 #include "core.h"
 #include "winsim/machine.h"
@@ -102,6 +103,10 @@ std::wstring SystemPart::programPath() const {
 std::wstring SystemPart::commandLine() const {
   Guard g(machineLock());
   return state().commandLine;
+}
+std::wstring SystemPart::currentFolder() const {
+  Guard g(machineLock());
+  return state().currentFolder;
 }
 std::wstring SystemPart::startupArguments() const {
   Guard g(machineLock());
@@ -237,4 +242,56 @@ DWORD WINAPI GetVersion() {
   else
     v |= 0x80000000u;
   return v;
+}
+
+// ---- the environment ----
+
+namespace winsim {
+namespace {
+
+struct Variable {
+  std::wstring name, value;
+};
+
+std::vector<Variable>& environment() {
+  static std::vector<Variable> e;
+  return e;
+}
+
+ResetHook environmentHook([] { environment().clear(); });
+
+// The variable named `name` (without regard to case), or null.
+Variable* findVariable(const std::wstring& name) {
+  for (Variable& v : environment())
+    if (sameText(v.name, name)) return &v;
+  return nullptr;
+}
+
+}  // namespace
+
+SystemPart& SystemPart::environment(const std::wstring& name, const std::wstring& value) {
+  Guard g(machineLock());
+  auto& variables = winsim::environment();
+  variables.erase(std::remove_if(variables.begin(), variables.end(),
+                                 [&](const Variable& v) { return sameText(v.name, name); }),
+                  variables.end());
+  if (!value.empty()) variables.push_back(Variable{name, value});
+  return *this;
+}
+
+}  // namespace winsim
+
+DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize) {
+  StandIn call("GetEnvironmentVariableW", {str(lpName), dec(nSize)});
+  if (call.fails(str(lpName))) return 0;
+  const Variable* variable = lpName ? findVariable(lpName) : nullptr;
+  if (!variable) {
+    setLastError(ERROR_ENVVAR_NOT_FOUND);
+    return 0;
+  }
+  const std::wstring& value = variable->value;
+  if (!lpBuffer || value.size() + 1 > nSize) return static_cast<DWORD>(value.size() + 1);
+  std::copy(value.begin(), value.end(), lpBuffer);
+  lpBuffer[value.size()] = L'\0';
+  return static_cast<DWORD>(value.size());
 }

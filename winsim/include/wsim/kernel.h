@@ -79,3 +79,22 @@ BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 typedef HANDLE HLOCAL;
 HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes);
 HLOCAL WINAPI LocalFree(HLOCAL hMem);
+
+// ---- environment (system.cpp), full and long path forms (paths.cpp) ----
+#define ERROR_ENVVAR_NOT_FOUND 203L
+// The variable's value: its length when it fits (the null not counted), else the size needed
+// with the null and nothing written; 0 with ERROR_ENVVAR_NOT_FOUND when it is not set.
+// Fault target: the variable's name.
+DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize);
+// The full form of a path, without touching the files: "/" read as "\", separators run
+// together, "." and ".." resolved (never above the root: "C:\", "\\server\share\", or the
+// "\\?\" and "\\.\" prefixes), one trailing dot of a segment and the path's trailing dots
+// and blanks dropped; a relative path joins the current folder, "\x" its drive. As Wine does
+// it. Result as GetEnvironmentVariableW's;
+// filePart, when given, points at the last segment. Fault target: the path.
+DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer, LPWSTR* lpFilePart);
+// The path with every segment in its stored long name (a short 8.3 name is replaced). Fails
+// with ERROR_FILE_NOT_FOUND when the path does not exist (a relative path is read against the
+// current folder and comes back full). Both buffers may be one. Result as
+// GetEnvironmentVariableW's. Fault target: the path.
+DWORD WINAPI GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer);
