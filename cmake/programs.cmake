@@ -32,7 +32,7 @@ function(add_program target rc icon)
   add_dependencies(${target} program_icons)
   # Windows' own import libraries; the linker names in the program only the DLLs it uses.
   target_link_libraries(${target} PRIVATE ${ARGN}
-    shlwapi psapi ole32 oleaut32 uuid shell32 advapi32 user32 kernel32)
+    shlwapi psapi ole32 oleaut32 uuid shell32 userenv advapi32 user32 kernel32)
   target_link_options(${target} PRIVATE ${PROGRAM_LINK_OPTIONS})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target})
 endfunction()

@@ -23,6 +23,8 @@ ALLOW_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xp_import
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll",
                "shlwapi.dll", "ole32.dll", "oleaut32.dll", "psapi.dll", "msvcrt.dll",
                "comctl32.dll", "comdlg32.dll", "version.dll", "winspool.drv"}
+# userenv.dll: the profiles folder (GetProfilesDirectoryW), in Windows since 2000.
+SYSTEM_DLLS |= {"userenv.dll"}
 
 # Functions known to be missing on Windows XP, with what usually pulls them in.
 XP_LACKS = [
