@@ -1,7 +1,7 @@
 // Step-by-step removal of an early release. Placeholder: it removes nothing yet.
 #include "package_removal.h"
 
-void RemoveInstallShieldPackage(CString keyPath) {}
+void RemoveInstallShieldPackage(CString /*keyPath*/) {}
 
 int IsVistaOrLater() {
   OSVERSIONINFOW info = {};

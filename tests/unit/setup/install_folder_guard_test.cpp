@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "install_folder_guard.h"
-#include "removal_test.h"
+#include "setup_test.h"
 
 namespace {
 
@@ -49,13 +49,14 @@ struct Case {
   std::function<void(Machine&)> stage = StageWindows7;
 };
 
-void Check(const Case& c) {
-  c.stage(winsim::machine());
-  EXPECT_EQ(c.accepted, IsInstallationFolder(c.folder)) << c.what << ": " << Narrow(c.folder);
-  EndCase();
-}
-
-using InstallFolderGuard = MachineTest;
+class InstallFolderGuard : public MachineTest {
+ protected:
+  void Check(const Case& c) {
+    c.stage(machine);
+    EXPECT_EQ(c.accepted, IsInstallationFolder(c.folder)) << c.what << ": " << Narrow(c.folder);
+    EndCase(c.what);
+  }
+};
 
 TEST_F(InstallFolderGuard, AcceptsOnlyAFullyQualifiedFolderAsWritten) {
   for (const Case& c : std::initializer_list<Case>{

@@ -1,7 +1,7 @@
 // Setup's Vista test: the NT platform from major version 6 on, read with the plain version
 // structure; 0 when the version cannot be read.
 #include "package_removal.h"
-#include "removal_test.h"
+#include "setup_test.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST_F(VistaTest, VistaMeansNtFromMajorVersionSix) {
     const auto calls = machine.calls("GetVersionExW");
     ASSERT_EQ(1u, calls.size()) << c.what;
     EXPECT_EQ(std::to_wstring(sizeof(OSVERSIONINFOW)), calls[0].args[0]) << c.what << ": the plain structure's size";
-    EndCase();
+    EndCase(c.what);
   }
 }
 
