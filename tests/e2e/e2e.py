@@ -178,6 +178,13 @@ class Machine:
         tool = self.copy("stage", "C:\\e2e\\stage.exe")
         return self.wine(tool, *args, check=False).returncode
 
+    def process_list(self):
+        """The running processes whose image name can be read, in the order Windows lists them:
+        [(identifier, file name)], through the staging tool."""
+        tool = self.copy("stage", "C:\\e2e\\stage.exe")
+        listing = self.wine(tool, "list").stdout.splitlines()
+        return [(int(pid), name) for pid, _, name in (line.partition(" ") for line in listing if line.strip())]
+
     # --- running
     def capture(self, program, *args, timeout=120):
         """Runs a program under the debug-output capture: (its debug lines, its exit code)."""
