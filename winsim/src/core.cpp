@@ -148,6 +148,33 @@ void advance(uint64_t ms) {
   core().clock += ms;
 }
 
+// ---- thread start and end ----
+
+namespace {
+struct ThreadHooks {
+  std::vector<std::function<void()>> attach, detach;
+};
+ThreadHooks& threadHooks() {
+  static ThreadHooks h;
+  return h;
+}
+}  // namespace
+
+ThreadHook::ThreadHook(std::function<void()> attach, std::function<void()> detach) {
+  threadHooks().attach.push_back(std::move(attach));
+  threadHooks().detach.push_back(std::move(detach));
+}
+
+void threadAttached() {
+  Guard g(machineLock());
+  for (auto& a : threadHooks().attach) a();
+}
+
+void threadDetached() {
+  Guard g(machineLock());
+  for (auto& d : threadHooks().detach) d();
+}
+
 // ---- the test-facing machine ----
 
 Machine& machine() {

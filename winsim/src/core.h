@@ -97,6 +97,16 @@ struct ResetHook {
 uint64_t now();
 void advance(uint64_t ms);
 
+// ---- thread start and end (threads.cpp runs these on every thread that CreateThread starts) ----
+// Parts that keep state per thread register what a thread's start and end do to it, as DLLs
+// hear of them on Windows: `attach` runs on the new thread before its start routine, `detach` on
+// it after the routine has returned and before a wait on the thread can end.
+struct ThreadHook {
+  ThreadHook(std::function<void()> attach, std::function<void()> detach);
+};
+void threadAttached();
+void threadDetached();
+
 }  // namespace winsim
 
 #include "handles.h"

@@ -78,6 +78,10 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwSt
                            DWORD dwCreationFlags, LPDWORD lpThreadId);
 BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 
+// ---- interlocked exchanges (threads.cpp): compiler intrinsics on Windows, so not journalled ----
+PVOID InterlockedCompareExchangePointer(PVOID volatile* Destination, PVOID Exchange, PVOID Comparand);
+PVOID InterlockedExchangePointer(PVOID volatile* Target, PVOID Value);
+
 // ---- memory (memory.cpp) ----
 #define LMEM_FIXED 0x0000
 #define LMEM_ZEROINIT 0x0040

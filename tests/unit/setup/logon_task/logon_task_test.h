@@ -1,0 +1,40 @@
+// What the logon-task module's tests share: the task name Setup passes, the worker's steps as
+// the journal names them, and the end of a table case.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "machine_test.h"
+#include "setup/logon_task/logon_start.h"
+
+inline const WCHAR kTask[] = L"Pelmo Rastik";
+inline const WCHAR kRoot[] = L"\\";
+
+class LogonStartTest : public MachineTest {
+ protected:
+  // The worker's COM and Task Scheduler steps and its releases, in the order they were made.
+  std::vector<std::string> Steps() const {
+    static const std::vector<std::string> kSteps = {
+        "CoInitializeEx",        "CoInitializeSecurity",    "CoCreateInstance",
+        "ITaskService::Connect", "ITaskService::GetFolder", "ITaskFolder::DeleteTask",
+        "ITaskService::Release", "ITaskFolder::Release",    "CoUninitialize"};
+    std::vector<std::string> steps;
+    for (const std::string& name : machine.callNames())
+      if (std::find(kSteps.begin(), kSteps.end(), name) != kSteps.end()) steps.push_back(name);
+    return steps;
+  }
+  size_t Count(const char* api) const { return machine.calls(api).size(); }
+
+  // Ends one case of a table: what it left open or misused fails under its label, and the next
+  // case starts on a fresh machine.
+  void EndCase(const std::string& label) {
+    EXPECT_THAT(machine.leaks(), ::testing::IsEmpty()) << "left open by the product in case \"" << label << "\"";
+    EXPECT_THAT(machine.problems(), ::testing::IsEmpty()) << "misused by the product in case \"" << label << "\"";
+    winsim::Machine::fresh();
+  }
+};
