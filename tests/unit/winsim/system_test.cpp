@@ -44,6 +44,38 @@ TEST_F(SimSystem, FaultsAreNamedAndCounted) {
   EXPECT_THAT(machine.callNames(), ElementsAre("GetWindowsDirectoryW", "GetWindowsDirectoryW"));
 }
 
+// PostQuitMessage queues nothing: it marks the thread, and one WM_QUIT with the last code given
+// comes when no posted message is left, also after messages posted later; a peek that does not
+// remove it leaves it, and it comes once.
+TEST_F(SimSystem, QuitComesOnceAfterEveryPostedMessageWithTheLastCode) {
+  PostQuitMessage(3);
+  machine.messages().post(WM_USER + 1);
+  PostQuitMessage(5);
+  EXPECT_EQ(1u, machine.messages().pending().size());
+  MSG m = {};
+  EXPECT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(static_cast<UINT>(WM_USER + 1), m.message);
+  EXPECT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(static_cast<UINT>(WM_QUIT), m.message);
+  EXPECT_EQ(FALSE, GetMessageW(&m, nullptr, 0, 0));
+  EXPECT_EQ(static_cast<UINT>(WM_QUIT), m.message);
+  EXPECT_EQ(5u, m.wParam);
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+// The quit comes to a call whose range leaves out the messages still queued.
+TEST_F(SimSystem, QuitComesToARangeThatLeavesOutTheQueuedMessages) {
+  machine.messages().post(WM_USER + 1);
+  PostQuitMessage(7);
+  MSG m = {};
+  EXPECT_TRUE(PeekMessageW(&m, nullptr, WM_USER + 5, WM_USER + 9, PM_REMOVE));
+  EXPECT_EQ(static_cast<UINT>(WM_QUIT), m.message);
+  EXPECT_EQ(7u, m.wParam);
+  EXPECT_EQ(TRUE, GetMessageW(&m, nullptr, 0, 0));
+  EXPECT_EQ(static_cast<UINT>(WM_USER + 1), m.message);
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
 TEST_F(SimSystem, QuitMessageEndsGetMessage) {
   machine.messages().post(WM_USER + 1);
   PostQuitMessage(3);
