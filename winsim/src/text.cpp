@@ -3,11 +3,12 @@
 // wide string, "%S" and "%hs" a narrow one; integers are 32 bits unless "I64" says otherwise).
 // CharLowerW and CharUpperW follow Unicode's simple case mapping. Comparisons are whole-text and
 // give -1, 0 or 1. lstrcmpiW takes as equal what the linguistic sort takes as equal for the
-// letters the simulation knows: case by the table Windows folds names with (so "I" with a dot and
-// the dotless "i" stay apart from "i"), the Kelvin and Angstrom signs as "K" and "A" with a ring,
-// sharp s as "ss"; it orders by the code units of the lower-case text, not by the linguistic
-// sort. lstrcmpW orders a lower-case letter before its upper case, as Windows' word sort does. These calls cannot fail, so none
-// asks the fault table; each is recorded in the journal.
+// letters the simulation knows: case by the table Windows folds names with (so "I" with a dot
+// and the dotless "i" stay apart from "i"), the Kelvin and Angstrom signs as "K" and "A" with a
+// ring, sharp s as "ss"; it orders by the code units of the lower-case text, not by the
+// linguistic sort. lstrcmpW orders a lower-case letter before its upper case, as Windows' word
+// sort does. These calls cannot fail, so none asks the fault table; each is recorded in the
+// journal.
 #include <windows.h>
 #include <shlwapi.h>
 
