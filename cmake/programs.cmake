@@ -42,3 +42,19 @@ add_program(Setup ${PROJECT_SOURCE_DIR}/setup/res/setup.rc setup.ico framework_o
 add_program(Launcher ${PROJECT_SOURCE_DIR}/launcher/res/launcher.rc launcher.ico launcher_objs)
 # Terminal-server aware: no compatibility shims under Remote Desktop sessions.
 target_link_options(Launcher PRIVATE -Wl,--tsaware)
+
+# ---- Lean programs ----
+# The programs carry no code they never run; nothing here changes what they do.
+# --gc-sections drops every section that nothing refers to.
+# libstdc++'s default terminate handler is its verbose one: it names the uncaught exception,
+# demangled, on the standard error (which a GUI program does not have) and then calls abort().
+# Its demangler brings the C library's ISO printf along: some 78 KB in all. libstdc++'s own
+# terminate code refers to the handler by name, so neither std::set_terminate nor a compiler
+# option keeps it out; defining the name as abort() does: the linker then never loads the
+# handler, and an uncaught exception still ends in abort(), as it did.
+set(LEAN_LINK_OPTIONS
+  -Wl,--gc-sections
+  -Wl,--defsym,__ZN9__gnu_cxx27__verbose_terminate_handlerEv=_abort)
+foreach(program Setup Launcher)
+  target_link_options(${program} PRIVATE ${LEAN_LINK_OPTIONS})
+endforeach()
