@@ -7,7 +7,11 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # The icons are drawn by our own script, so the tree holds no image files.
 set(PROGRAM_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
-set(PROGRAM_ICONS ${PROGRAM_ICON_DIR}/setup.ico ${PROGRAM_ICON_DIR}/launcher.ico)
+# Setup's icon file; the Launcher's images, carried once, and the directory of its two groups.
+set(PROGRAM_ICONS ${PROGRAM_ICON_DIR}/setup.ico ${PROGRAM_ICON_DIR}/launcher-group.bin)
+foreach(image RANGE 1 8)
+  list(APPEND PROGRAM_ICONS ${PROGRAM_ICON_DIR}/launcher-${image}.bin)
+endforeach()
 add_custom_command(
   OUTPUT ${PROGRAM_ICONS}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make_icons.py ${PROGRAM_ICON_DIR}
@@ -39,7 +43,7 @@ endfunction()
 
 add_program(Setup ${PROJECT_SOURCE_DIR}/setup/res/setup.rc setup.ico framework_objs setup_objs)
 
-add_program(Launcher ${PROJECT_SOURCE_DIR}/launcher/res/launcher.rc launcher.ico launcher_objs)
+add_program(Launcher ${PROJECT_SOURCE_DIR}/launcher/res/launcher.rc launcher-group.bin launcher_objs)
 # Terminal-server aware: no compatibility shims under Remote Desktop sessions.
 target_link_options(Launcher PRIVATE -Wl,--tsaware)
 
