@@ -179,10 +179,11 @@ class Machine:
         return self.wine(tool, *args, check=False).returncode
 
     # --- running
-    def capture(self, program, *args, timeout=120):
-        """Runs a program under the debug-output capture: (its debug lines, its exit code)."""
+    def capture(self, program, *args, timeout=120, options=()):
+        """Runs a program under the debug-output capture: (its debug lines, its exit code).
+        `options` go to the capture tool (e.g. "--no-local-alloc")."""
         tool = self.copy("capture", "C:\\e2e\\capture.exe")
-        done = self.wine(tool, "--timeout", str(timeout), program, *args, timeout=timeout + 60)
+        done = self.wine(tool, "--timeout", str(timeout), *options, program, *args, timeout=timeout + 60)
         lines, code = [], None
         for record in done.stdout.splitlines():
             kind, _, rest = record.partition(" ")

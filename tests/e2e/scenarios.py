@@ -75,6 +75,20 @@ def setup_removes_msi_release_first(machine):
     expect_new_release_installed(machine, "after-removal")
 
 
+@scenario("Setup")
+def setup_out_of_memory_ends_with_one_line(machine):
+    """Every LocalAlloc of Setup's own fails: the framework's out-of-memory exception travels
+    from the string that wanted memory up to AfxWinMain, which ends Setup with its one line;
+    no package opens. Shows that exceptions work in the program as it is linked."""
+    setup = machine.setup_kit("C:\\Kits")
+    lines, code = machine.capture(setup, "MYPROP=never", "/qn", options=("--no-local-alloc",))
+    expect("Setup's debug lines", lines, setup_lines("Start Dravelin\n", "Install new version\n")
+           + ["AfxWinMain: out of memory, the application ends\n"])
+    expect("Setup's exit code", code, 0xFFFFFFFF)
+    machine.settle()
+    expect("MYPROP of a new package", machine.value(RECORD_KEY, "MYPROP"), None)
+
+
 # An entry named like the product whose version cannot be read counts as no earlier release.
 for _name, _version_line in [("empty", "\"DisplayVersion\"=\"\""), ("missing", None)]:
     @scenario("Setup", name=f"setup_keeps_entry_with_{_name}_version", version_line=_version_line)
