@@ -178,6 +178,11 @@ class Machine:
         tool = self.copy("stage", "C:\\e2e\\stage.exe")
         return self.wine(tool, *args, check=False).returncode
 
+    def stage_lines(self, *args):
+        """Runs the staging tool for what it prints (icons ...); its output lines."""
+        tool = self.copy("stage", "C:\\e2e\\stage.exe")
+        return self.wine(tool, *args).stdout.splitlines()
+
     # --- running
     def capture(self, program, *args, timeout=120, options=()):
         """Runs a program under the debug-output capture: (its debug lines, its exit code).
