@@ -27,7 +27,8 @@ std::vector<PathThatDoesNotFit> PathsThatDoNotFit(const std::wstring& targetName
 class LauncherTest : public MachineTest {
  protected:
   void SetUp() override;
-  // The Launcher at kLauncherPath, started with no arguments; fixtures add a Windows version.
+  // The Launcher at kLauncherPath with "ts.exe" beside it, started with no arguments; fixtures
+  // add a Windows version.
   virtual void StageLauncher();
   // For tables of cases: checks that the case before left nothing open, then stages the
   // Launcher on a fresh machine.

@@ -63,6 +63,8 @@ TEST_F(TsStart, TsIsBesideTheLauncher) {
        }) {
     NextCase();
     machine.system().programPath(c.modulePath);
+    // A relative path is found from the current folder, C:\Kits.
+    machine.files().file(c.tsPath.find(L':') == std::wstring::npos ? L"C:\\Kits\\" + c.tsPath : c.tsPath);
     EXPECT_EQ(0, LaunchWith(L"-a"));
     ExpectTsStarted(c.tsPath, L"-a");
   }
@@ -78,10 +80,18 @@ TEST_F(TsStart, LongLogLineIsCutWhileTsGetsTheWholeCommandLine) {
   EXPECT_THAT(machine.debugLines(), ElementsAre(whole.substr(0, 1023)));
 }
 
+// The shell refuses, or "ts.exe" is not beside the Launcher: the line is written all the same.
 TEST_F(TsStart, FailedStartGoesUnnoticed) {
-  machine.fail("ShellExecuteW", kTsPath, SE_ERR_FNF);
-  EXPECT_EQ(0, LaunchWith(L"--device 3"));
-  EXPECT_THAT(machine.debugLines(), ElementsAre(kLogTag + kTsPath + L" --device 3\n"));
+  for (bool tsMissing : {false, true}) {
+    NextCase();
+    if (tsMissing)
+      machine.files().remove(kTsPath);
+    else
+      machine.fail("ShellExecuteW", kTsPath, SE_ERR_FNF);
+    EXPECT_EQ(0, LaunchWith(L"--device 3"));
+    EXPECT_THAT(machine.debugLines(), ElementsAre(kLogTag + kTsPath + L" --device 3\n"));
+    EXPECT_THAT(machine.shell().launches(), IsEmpty());
+  }
 }
 
 // A path that was cut names another file: nothing is logged or started.

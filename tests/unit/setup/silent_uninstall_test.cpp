@@ -41,6 +41,7 @@ TEST_F(SilentUninstall, RunsTheInstallerByItsFullPathAndWaitsForIt) {
   for (const Case& c : std::initializer_list<Case>{{L"2.0.4", true}, {L"3.0", true}, {L"2.0.4", false}}) {
     SCOPED_TRACE(Narrow(c.version) + (c.installerEnds ? ", installer ends" : ", installer never ends"));
     machine.fresh();
+    StageStartedFiles();
     StageRelease(c.version);
     if (c.installerEnds)
       machine.processes().launchOf(installer).endsAfter(2500);
@@ -82,6 +83,9 @@ TEST_F(SilentUninstall, TakesTheProgramFromTheSystemFolderAndTheWorkingFolderFro
     SCOPED_TRACE(c.what);
     machine.fresh();
     machine.system().windowsFolder(L"D:\\Win").systemFolder(L"E:\\Sys");
+    StageStartedFiles(L"C:\\Kits", L"E:\\Sys");
+    machine.files().folder(L"D:\\Win\\system32");
+    machine.files().folder(L"C:\\system32");  // "\system32" on the current drive
     if (c.failing) machine.fail(c.failing, ERROR_ACCESS_DENIED);
     StageRelease(L"2.0.4");
 
