@@ -27,12 +27,14 @@ class SystemPart {
 
   std::wstring programPath() const;
   std::wstring commandLine() const;
-  std::wstring currentFolder() const;
   // What the C run-time's start-up hands a Unicode wWinMain as lpCmdLine: the command line less
   // the program name (which ends at the first character at or below U+0020 outside double
   // quotes, each double quote switching in and out) and the characters U+0001 to U+0020 after it.
   std::wstring startupArguments() const;
   std::vector<std::wstring> debugLines() const;
+
+  // The current folder, against which the file calls resolve relative paths.
+  std::wstring currentFolder() const;
 };
 
 }  // namespace winsim

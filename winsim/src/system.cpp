@@ -104,10 +104,6 @@ std::wstring SystemPart::commandLine() const {
   Guard g(machineLock());
   return state().commandLine;
 }
-std::wstring SystemPart::currentFolder() const {
-  Guard g(machineLock());
-  return state().currentFolder;
-}
 std::wstring SystemPart::startupArguments() const {
   Guard g(machineLock());
   const std::wstring& line = state().commandLine;
@@ -121,6 +117,11 @@ std::wstring SystemPart::startupArguments() const {
 std::vector<std::wstring> SystemPart::debugLines() const {
   Guard g(machineLock());
   return state().debugLines;
+}
+
+std::wstring SystemPart::currentFolder() const {
+  Guard g(machineLock());
+  return state().currentFolder;
 }
 
 }  // namespace winsim
