@@ -360,8 +360,9 @@ NodePtr stage(const std::wstring& path, DWORD attributes, const std::wstring& ta
 
 void collectTree(const Node& folder, const std::wstring& path, std::vector<std::wstring>& out) {
   for (const NodePtr& c : folder.children) {
-    out.push_back(path + L"\\" + c->name);
-    if (c->folder() && !c->link()) collectTree(*c, out.back(), out);
+    const std::wstring childPath = path + L"\\" + c->name;
+    out.push_back(childPath);
+    if (c->folder() && !c->link()) collectTree(*c, childPath, out);
   }
 }
 
