@@ -60,6 +60,12 @@ bool IsSameOrAbove(LPCWSTR folder, LPCWSTR other) {
   return lstrcmpiW(head, folder) == 0;
 }
 
+// The errors that say a path leads nowhere: no such file, folder, server or share.
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_NETPATH ||
+         error == ERROR_BAD_NET_NAME;
+}
+
 // The full form of `folder`, in its long names where it exists, without trailing backslash.
 // False when a form does not fit or cannot be read.
 bool FullLongForm(LPCWSTR folder, PathBuffer& form) {
@@ -68,9 +74,8 @@ bool FullLongForm(LPCWSTR folder, PathBuffer& form) {
   if (length == 0 || length >= kPathChars) return false;
   length = GetLongPathNameW(full, form, kPathChars);
   if (length == 0) {
-    DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
-    lstrcpyW(form, full);  // nothing there yet: the full form stands
+    if (!IsMissing(GetLastError())) return false;
+    lstrcpyW(form, full);  // nothing there: the full form stands
   } else if (length >= kPathChars) {
     return false;
   }

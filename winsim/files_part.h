@@ -50,6 +50,9 @@ class FileEntry {
   // Held open by a running program without delete sharing: deleting it fails with
   // ERROR_SHARING_VIOLATION.
   FileEntry& heldOpen();
+  // Its short 8.3 name ("PROGRA~1"), by which paths may name it too (GetLongPathNameW gives
+  // the long one back).
+  FileEntry& shortName(const std::wstring& name);
   const std::wstring& path() const { return path_; }
 
  private:

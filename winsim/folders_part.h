@@ -1,8 +1,8 @@
-// Test-facing: where the machine keeps things. The shell's special folders (by CSIDL), the
-// profiles folder, and, until they join the simulated files, the folders that exist and their
-// short 8.3 names (GetLongPathNameW reads them).
+// Test-facing: where the machine keeps things: the shell's special folders (by CSIDL) and the
+// profiles folder. They are names only: the file system holds no folder for them unless the
+// test stages one (FilesPart), with its short name where it needs one.
 // Defaults of a fresh machine: Windows 7 on x86 in English, with its folders under
-// "C:\ProgramData" and "C:\Program Files" and the profiles in "C:\Users"; no folder exists.
+// "C:\ProgramData" and "C:\Program Files" and the profiles in "C:\Users".
 // windowsXp() and windows64() stage the other two layouts the product meets.
 #pragma once
 
@@ -20,13 +20,9 @@ class FoldersPart {
   FoldersPart& profiles(const std::wstring& path);
   // Windows XP in English: "C:\Documents and Settings\All Users\..." and no 32-bit variants.
   FoldersPart& windowsXp();
-  // A 32-bit program on 64-bit Windows 7: Program Files and Common Files are the
-  // "(x86)" folders, and the variable ProgramW6432 names "C:\Program Files".
+  // A 32-bit program on 64-bit Windows 7: Program Files and Common Files are the "(x86)"
+  // folders, and the variables ProgramW6432 and CommonProgramW6432 name the native ones.
   FoldersPart& windows64();
-  // The folder exists, and so do the folders above it. `shortName`, when given, is the short
-  // name of its last segment ("PROGRA~1").
-  FoldersPart& exists(const std::wstring& path, const std::wstring& shortName = std::wstring());
-
   std::wstring special(int csidl) const;
 };
 

@@ -18,6 +18,7 @@ namespace {
 
 struct Node {
   std::wstring name;  // a drive's root: "C:"
+  std::wstring shortName;  // its 8.3 name, which paths may use too; empty when it has none
   DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
   std::wstring target;  // a link's target, a full path
   Security security = defaultFileSecurity();
@@ -64,7 +65,7 @@ NodePtr drive(wchar_t letter) {
 
 NodePtr childNamed(const Node& folder, const std::wstring& name) {
   for (const NodePtr& c : folder.children)
-    if (sameText(c->name, name)) return c;
+    if (sameText(c->name, name) || (!c->shortName.empty() && sameText(c->shortName, name))) return c;
   return nullptr;
 }
 
@@ -516,6 +517,12 @@ FileEntry& FileEntry::heldOpen() {
   return *this;
 }
 
+FileEntry& FileEntry::shortName(const std::wstring& name) {
+  Guard g(machineLock());
+  existing(path_)->shortName = name;
+  return *this;
+}
+
 }  // namespace winsim
 
 using namespace winsim;
@@ -629,4 +636,43 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
   }
   removeNode(l.node);
   return TRUE;
+}
+
+// ---- long names (GetLongPathNameW) ----
+
+DWORD WINAPI GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer) {
+  StandIn call("GetLongPathNameW", {str(lpszShortPath), dec(cchBuffer)});
+  if (call.fails(str(lpszShortPath))) return 0;
+  if (!lpszShortPath || !*lpszShortPath) {
+    setLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const std::wstring given = lpszShortPath;
+  const bool extended = given.compare(0, kExtendedPrefixLength, kExtendedPrefix) == 0;
+  if (!extended && given.compare(0, 2, L"\\\\") == 0) {
+    setLastError(ERROR_BAD_NETPATH);  // no server answers: network paths are not simulated
+    return 0;
+  }
+  ParsedPath parsed = parsePath(lpszShortPath);
+  NodePtr node = parsed.error == 0 ? drive(parsed.drive) : nullptr;
+  if (!node) {
+    setLastError(parsed.error != 0 && parsed.error != ERROR_PATH_NOT_FOUND ? parsed.error : DWORD(ERROR_FILE_NOT_FOUND));
+    return 0;
+  }
+  std::wstring result = (extended ? std::wstring(kExtendedPrefix) : std::wstring()) + node->name;
+  for (size_t i = 0; i < parsed.segments.size(); ++i) {
+    if (node->link()) node = throughLink(node, 0).node;
+    NodePtr child = node && node->folder() ? childNamed(*node, parsed.segments[i]) : nullptr;
+    if (!child) {
+      setLastError(ERROR_FILE_NOT_FOUND);  // also for a missing folder on the way, as Wine says
+      return 0;
+    }
+    result += L"\\" + child->name;
+    node = child;
+  }
+  if (parsed.segments.empty() || (given.back() == L'\\' || given.back() == L'/')) result += L"\\";
+  if (!lpszLongPath || result.size() + 1 > cchBuffer) return static_cast<DWORD>(result.size() + 1);
+  std::copy(result.begin(), result.end(), lpszLongPath);
+  lpszLongPath[result.size()] = L'\0';
+  return static_cast<DWORD>(result.size());
 }

@@ -1,5 +1,5 @@
-// Full and long forms of paths on the simulated machine (GetFullPathNameW, GetLongPathNameW),
-// and which folders exist with which short names.
+// The full form of paths on the simulated machine (GetFullPathNameW): from the text alone, as
+// Wine forms it, shares and the "\\?\" and "\\.\" prefixes included.
 #include <windows.h>
 
 #include <vector>
@@ -9,25 +9,6 @@
 
 namespace winsim {
 namespace {
-
-// A folder that exists: its full path in its long names, and the short name of its last
-// segment (empty: the same as the long one).
-struct Folder {
-  std::wstring path, shortName;
-};
-
-std::vector<Folder>& folders() {
-  static std::vector<Folder> f;
-  return f;
-}
-
-ResetHook hook([] { folders().clear(); });
-
-Folder* findFolder(const std::wstring& path) {
-  for (Folder& f : folders())
-    if (sameText(f.path, path)) return &f;
-  return nullptr;
-}
 
 // A path cut into its root ("C:\", "\\server\share", "\\.\") and its segments.
 struct SplitPath {
@@ -139,39 +120,7 @@ DWORD handOut(const std::wstring& text, LPWSTR buffer, DWORD size) {
   return static_cast<DWORD>(text.size());
 }
 
-// The long form of an absolute path whose folders all exist; false when one does not.
-bool longPath(const std::wstring& given, std::wstring& result) {
-  SplitPath p = split(given);
-  std::wstring path = p.root;
-  for (const std::wstring& segment : p.segments) {
-    const Folder* match = nullptr;
-    for (const Folder& f : folders()) {
-      size_t cut = f.path.rfind(L'\\');
-      std::wstring parent = f.path.substr(0, cut), name = f.path.substr(cut + 1);
-      if (parent.size() == 2) parent += L'\\';  // a folder at the drive's root
-      if (sameText(parent, path) && (sameText(name, segment) || (!f.shortName.empty() && sameText(f.shortName, segment))))
-        match = &f;
-    }
-    if (!match) return false;
-    path = match->path;
-  }
-  result = path + (p.trailingSeparator && !p.segments.empty() ? L"\\" : L"");
-  return true;
-}
-
 }  // namespace
-
-FoldersPart& FoldersPart::exists(const std::wstring& path, const std::wstring& shortName) {
-  Guard g(machineLock());
-  std::wstring full = fullPath(path);
-  for (size_t cut = full.find(L'\\', 3); cut != std::wstring::npos; cut = full.find(L'\\', cut + 1))
-    if (!findFolder(full.substr(0, cut))) folders().push_back(Folder{full.substr(0, cut), L""});
-  if (Folder* f = findFolder(full))
-    f->shortName = shortName;
-  else
-    folders().push_back(Folder{full, shortName});
-  return *this;
-}
 
 }  // namespace winsim
 
@@ -191,19 +140,4 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lp
     *lpFilePart = last + 1 < full.size() ? lpBuffer + last + 1 : nullptr;
   }
   return result;
-}
-
-DWORD WINAPI GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer) {
-  StandIn call("GetLongPathNameW", {str(lpszShortPath), dec(cchBuffer)});
-  if (call.fails(str(lpszShortPath))) return 0;
-  if (!lpszShortPath || !*lpszShortPath) {
-    setLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  std::wstring result;
-  if (!longPath(fullPath(lpszShortPath), result)) {
-    setLastError(ERROR_FILE_NOT_FOUND);
-    return 0;
-  }
-  return handOut(result, lpszLongPath, cchBuffer);
 }

@@ -11,35 +11,42 @@ namespace {
 
 using winsim::Machine;
 
+// Stages folders that exist: each path, with the short name of its last segment where one is given.
+void StageFolders(Machine& m, std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> folders) {
+  for (const auto& folder : folders) {
+    winsim::FileEntry entry = m.files().folder(folder.first);
+    if (folder.second) entry.shortName(folder.second);
+  }
+}
+
 // The folders a machine of each layout really has, with the short names Windows gives them.
 void StageWindows7(Machine& m) {
-  m.folders()
-      .exists(L"C:\\Windows\\System32\\drivers")
-      .exists(L"C:\\Program Files", L"PROGRA~1")
-      .exists(L"C:\\Program Files\\Common Files", L"COMMON~1")
-      .exists(L"C:\\Program Files\\Vornak Utility", L"VORNAK~1")
-      .exists(L"C:\\ProgramData", L"PROGRA~2")
-      .exists(L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs")
-      .exists(L"C:\\Users\\Public")
-      .exists(L"C:\\Users\\bob\\AppData\\Local");
+  StageFolders(m, {{L"C:\\Windows\\System32\\drivers", nullptr},
+                   {L"C:\\Program Files", L"PROGRA~1"},
+                   {L"C:\\Program Files\\Common Files", L"COMMON~1"},
+                   {L"C:\\Program Files\\Vornak Utility", L"VORNAK~1"},
+                   {L"C:\\ProgramData", L"PROGRA~2"},
+                   {L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs", nullptr},
+                   {L"C:\\Users\\Public", nullptr},
+                   {L"C:\\Users\\bob\\AppData\\Local", nullptr}});
 }
 
 void StageWindows64(Machine& m) {
   StageWindows7(m);
-  m.folders().windows64().exists(L"C:\\Program Files (x86)\\Common Files").exists(L"C:\\Program Files (x86)", L"PROGRA~2");
+  m.folders().windows64();
+  StageFolders(m, {{L"C:\\Program Files (x86)", L"PROGRA~2"}, {L"C:\\Program Files (x86)\\Common Files", nullptr}});
+  m.files().folder(L"C:\\ProgramData").shortName(L"PROGRA~3");
 }
 
 void StageWindowsXp(Machine& m) {
-  m.system().version(5, 1, 2600);
-  m.folders()
-      .windowsXp()
-      .exists(L"C:\\WINDOWS\\system32")
-      .exists(L"C:\\Program Files\\Common Files", L"COMMON~1")
-      .exists(L"C:\\Documents and Settings\\All Users\\Start Menu\\Programs", L"")
-      .exists(L"C:\\Documents and Settings\\All Users\\Application Data", L"APPLIC~1")
-      .exists(L"C:\\Documents and Settings", L"DOCUME~1")
-      .exists(L"C:\\Documents and Settings\\All Users", L"ALLUSE~1");
-  m.system().windowsFolder(L"C:\\WINDOWS");
+  m.system().version(5, 1, 2600).windowsFolder(L"C:\\WINDOWS");
+  m.folders().windowsXp();
+  StageFolders(m, {{L"C:\\WINDOWS\\system32", nullptr},
+                   {L"C:\\Program Files\\Common Files", L"COMMON~1"},
+                   {L"C:\\Documents and Settings", L"DOCUME~1"},
+                   {L"C:\\Documents and Settings\\All Users", L"ALLUSE~1"},
+                   {L"C:\\Documents and Settings\\All Users\\Application Data", L"APPLIC~1"},
+                   {L"C:\\Documents and Settings\\All Users\\Start Menu\\Programs", nullptr}});
 }
 
 struct Case {

@@ -56,17 +56,21 @@ TEST_F(SimPaths, FullPathSizesAndFilePart) {
 }
 
 TEST_F(SimPaths, LongPathReplacesShortNamesOfFoldersThatExist) {
-  machine.folders().exists(L"C:\\Program Files\\Vornak Utility", L"VORNAK~1").exists(L"C:\\Program Files", L"PROGRA~1");
+  machine.files().folder(L"C:\\Program Files").shortName(L"PROGRA~1");
+  machine.files().folder(L"C:\\Program Files\\Vornak Utility").shortName(L"VORNAK~1");
   struct Case {
     const wchar_t *given, *result;
+    DWORD error = 0;
   };
   for (const Case& c : std::initializer_list<Case>{
            {L"C:\\PROGRA~1", L"C:\\Program Files"},
            {L"c:\\progra~1\\vornak~1", L"C:\\Program Files\\Vornak Utility"},
            {L"C:\\PROGRA~1\\Vornak Utility\\", L"C:\\Program Files\\Vornak Utility\\"},
            {L"C:\\", L"C:\\"},
-           {L"C:\\PROGRA~1\\Missing", nullptr},
-           {L"C:\\PROGRA~2", nullptr},
+           {L"C:\\PROGRA~1\\Missing", nullptr, ERROR_FILE_NOT_FOUND},
+           {L"C:\\PROGRA~2", nullptr, ERROR_FILE_NOT_FOUND},
+           {L"C:\\PROGRA~2\\Vornak", nullptr, ERROR_FILE_NOT_FOUND},
+           {L"\\\\files\\apps\\Vornak", nullptr, ERROR_BAD_NETPATH},
        }) {
     WCHAR buffer[MAX_PATH] = {};
     lstrcpyW(buffer, c.given);
@@ -75,7 +79,7 @@ TEST_F(SimPaths, LongPathReplacesShortNamesOfFoldersThatExist) {
       EXPECT_EQ(c.result, std::wstring(buffer, length)) << Narrow(c.given);
     } else {
       EXPECT_EQ(0u, length) << Narrow(c.given);
-      EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError()) << Narrow(c.given);
+      EXPECT_EQ(c.error, GetLastError()) << Narrow(c.given);
     }
   }
   WCHAR small[8];

@@ -91,8 +91,10 @@ typedef HANDLE HLOCAL;
 HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes);
 HLOCAL WINAPI LocalFree(HLOCAL hMem);
 
-// ---- environment (system.cpp), full and long path forms (paths.cpp) ----
+// ---- environment (system.cpp), full path form (paths.cpp), long path form (files.cpp) ----
 #define ERROR_ENVVAR_NOT_FOUND 203L
+#define ERROR_BAD_NETPATH 53L
+#define ERROR_BAD_NET_NAME 67L
 // The variable's value: its length when it fits (the null not counted), else the size needed
 // with the null and nothing written; 0 with ERROR_ENVVAR_NOT_FOUND when it is not set.
 // Fault target: the variable's name.
@@ -105,9 +107,10 @@ DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSiz
 // filePart, when given, points at the last segment. Fault target: the path.
 DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer, LPWSTR* lpFilePart);
 // The path with every segment in its stored long name (a short 8.3 name is replaced). Fails
-// with ERROR_FILE_NOT_FOUND when the path does not exist (a relative path is read against the
-// current folder and comes back full). Both buffers may be one. Result as
-// GetEnvironmentVariableW's. Fault target: the path.
+// with ERROR_FILE_NOT_FOUND when the path does not exist (a missing folder on the way
+// included, as under Wine), and with ERROR_BAD_NETPATH for a network path (no server answers). A
+// relative path is read against the current folder and comes back full. Both buffers may be
+// one. Result as GetEnvironmentVariableW's. Fault target: the path.
 DWORD WINAPI GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer);
 
 // ---- files and folders (files.cpp) ----
