@@ -23,6 +23,14 @@ struct ShellLaunch {
 class ShellPart {
  public:
   std::vector<ShellLaunch> launches() const;
+
+  // A shell link file at `path` (made in the file system) whose stored target is `target`, as
+  // written: environment-variable references stay in it. IShellLinkW::GetPath hands it out
+  // (expanded from the machine's environment unless SLGP_RAWPATH is asked) and answers
+  // `result`: by default S_OK, or S_FALSE for an empty target. Any other file does not load as
+  // a link.
+  static constexpr HRESULT kUsualResult = 0x7fffffff;
+  ShellPart& link(const std::wstring& path, const std::wstring& target, HRESULT result = kUsualResult);
 };
 
 }  // namespace winsim

@@ -24,6 +24,7 @@ class SystemPart {
   // The process's environment variable `name` (none are set on a fresh machine); an empty
   // value removes it. Read by GetEnvironmentVariableW.
   SystemPart& environment(const std::wstring& name, const std::wstring& value);
+  std::wstring environment(const std::wstring& name) const;  // empty when not set
 
   std::wstring programPath() const;
   std::wstring commandLine() const;

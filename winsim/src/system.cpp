@@ -285,6 +285,12 @@ SystemPart& SystemPart::environment(const std::wstring& name, const std::wstring
   return *this;
 }
 
+std::wstring SystemPart::environment(const std::wstring& name) const {
+  Guard g(machineLock());
+  const Variable* variable = findVariable(name);
+  return variable ? variable->value : std::wstring();
+}
+
 }  // namespace winsim
 
 DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize) {
