@@ -7,6 +7,7 @@
 
 #include "debug_log.h"
 #include "file_security.h"
+#include "product.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr int kAccountChars = 256;   // the group's name and its domain, each
 const WCHAR kPatternFormat[] = L"%s\\*.*";
 const WCHAR kEntryFormat[] = L"%s\\%s";
 const int kPatternExtraChars = 4;    // "\*.*"
-const WCHAR kRefusedFormat[] = L"RemoveFolder, ignore \"%s\" folder\n";
+const WCHAR kRefusedFormat[] = REFUSED_FOLDER_LOG;
 const int kShortestPathWalked = 4;   // "C:\a"; shorter: a drive or a drive's root
 const DWORD kFullAccess = GENERIC_ALL;
 

@@ -23,3 +23,11 @@
 // The Windows Installer, in the system folder, and what removes a release from 2.0.4 on.
 #define INSTALLER_PROGRAM L"msiexec.exe"
 #define SILENT_UNINSTALL_PARAMETERS L"/uninstall " PRODUCT_CODE L" /qn /norestart"
+
+// The step-by-step removal of a release older than PRODUCT_VERSION_THRESHOLD: the shortcut in
+// the all-users Start-menu programs folder, first as Setup names it, then as the search found it.
+#define SHORTCUT_PATH_FORMAT L"%s\\" PRODUCT_SHORTCUT_FOLDER L"\\%s.Lnk"
+#define FOUND_SHORTCUT_PATH_FORMAT L"%s\\" PRODUCT_SHORTCUT_FOLDER L"\\%s"
+// The line of a folder that is not removed (by the folder removal, or the guard in front of
+// it): the folder between double quotes.
+#define REFUSED_FOLDER_LOG L"RemoveFolder, ignore \"%s\" folder\n"

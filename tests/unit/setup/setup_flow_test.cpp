@@ -23,6 +23,9 @@ const std::wstring kInstaller = Tagged(L"Remove MSI-based package");
 const std::wstring kInstall = Tagged(L"Install new version\n");
 const std::wstring kLaunch = Tagged(L"Try to launch C:\\Kits\\data\\409.msi\n");
 const std::wstring kEntry = kUninstall + L"\\{6A1D2E3F-0000-4000-8000-000000000001}";
+// The step-by-step removal's one line when the release left no shortcut.
+const std::wstring kNoShortcut =
+    Tagged(L"szLnk = C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Vornak Utility\\Pelmo Rastik.Lnk\n");
 
 struct Way {
   const char* name;
@@ -33,7 +36,7 @@ struct Way {
 const Way kWays[] = {
     {"NoEarlierRelease", std::nullopt, {kStart, kInstall, kLaunch}},
     {"EmptyVersionCountsAsNone", L"", {kStart, kInstall, kLaunch}},
-    {"OlderReleaseStepByStep", L"2.0.3", {kStart, kNeed, kStepByStep, kInstall, kLaunch}},
+    {"OlderReleaseStepByStep", L"2.0.3", {kStart, kNeed, kStepByStep, kNoShortcut, kInstall, kLaunch}},
     {"EqualReleaseByTheInstaller", L"2.0.4", {kStart, kNeed, kInstaller, kInstall, kLaunch}},
     {"NewerReleaseByTheInstaller", L"3.0", {kStart, kNeed, kInstaller, kInstall, kLaunch}},
 };
