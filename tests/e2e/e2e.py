@@ -5,7 +5,8 @@
   e2e.py --paths PATHS.json run NAME       run one scenario on a copy of the base prefix
   e2e.py list [PROGRAM...]                 the scenarios whose programs are all built
   e2e.py --paths PATHS.json show           Setup at work, for a person to watch: release 2.0.5
-                                           installed, Setup run, its lines and what changed
+                                           installed, Setup run, its lines and what changed; then
+                                           release 1.9 made by hand and removed step by step
 
 PATHS.json (written by the build) names the programs, the test tools, the packages and the
 work folder. Scenarios are in scenarios.py. Run under wine_host.sh, which makes sure Wine's
@@ -190,6 +191,13 @@ class Machine:
         tool = self.copy("stage", "C:\\e2e\\stage.exe")
         return self.wine(tool, *args).stdout.splitlines()
 
+    def write_text(self, windows_path, text):
+        """Makes a file on drive C: (its folders too) holding `text`."""
+        target = self.prefix.unix(windows_path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "w", encoding="utf-8") as f:
+            f.write(text)
+
     # --- running
     def capture(self, program, *args, timeout=120, options=()):
         """Runs a program under the debug-output capture: (its debug lines, its exit code).
@@ -277,6 +285,17 @@ def installed_releases(machine):
 
 
 def show(paths):
+    show_installer_removal(paths)
+    machine = Machine(paths, "show-step-by-step")
+    try:
+        show_step_by_step_removal(machine)
+    except BaseException:
+        machine.prefix.kill()  # the staged programs would run on for minutes
+        raise
+
+
+def show_installer_removal(paths):
+    print("=== Release 2.0.5, installed by the Windows Installer: Setup has the Installer remove it")
     machine = Machine(paths, "show")
     print("Installing release 2.0.5 with the Windows Installer ...")
     machine.install("earlier_release")
@@ -284,6 +303,40 @@ def show(paths):
     print("Running Setup beside the new package (data\\409.msi) ...")
     machine.capture(machine.setup_kit("C:\\Kits"), "MYPROP=handed-on-by-Setup", "/qn")
     machine.settle()
+    print("Installed after Setup: ", installed_releases(machine))
+    print("MYPROP as the new package received it:",
+          machine.value("HKLM\\Software\\Vornak\\Pelmo Rastik E2E", "MYPROP"))
+    print("The Wine machine stays in", machine.prefix.path)
+
+
+def show_step_by_step_removal(machine):
+    import scenarios as s
+    print("\n=== Release 1.9, made by hand: Setup removes it step by step (Windows 7)")
+    machine.windows("win7")
+    programs = s.stage_early_release(machine)
+    shortcut = f"{programs}\\Vornak Utility\\Pelmo Rastik.lnk"
+    # Read live: the staged programs keep the machine from settling until the end.
+    present = {
+        "its program PelmoRastik.exe running": lambda: machine.stage("running", "PelmoRastik.exe") == 0,
+        "an unrelated program tik.exe running": lambda: machine.stage("running", "tik.exe") == 0,
+        f"its logon task \"{s.TASK}\"": lambda: machine.stage("task-exists", s.TASK) == 0,
+        f"its folder {s.OLD_FOLDER} ({len(s.OLD_FILES)} files, {len(s.OLD_READ_ONLY)} read-only)":
+            lambda: machine.exists(s.OLD_FOLDER),
+        f"its shortcut {shortcut}": lambda: machine.exists(shortcut),
+        f"its Uninstall entry {s.OLD_ENTRY} with a subkey":
+            lambda: machine.wine("reg", "query", s.OLD_ENTRY + "\\Components", check=False).returncode == 0,
+    }
+    print("Staged before Setup:")
+    for what, there in present.items():
+        print(f"  {what}: {'yes' if there() else 'no'}")
+    print("Running Setup beside the new package (data\\409.msi) ...")
+    machine.capture(machine.setup_kit("C:\\Kits"), "MYPROP=handed-on-by-Setup", "/qn")
+    after = {what: there() for what, there in present.items()}
+    machine.stage("stop", "tik.exe")
+    machine.settle()
+    print("After Setup:")
+    for what, there in after.items():
+        print(f"  {what}: {'still there' if there else 'gone'}")
     print("Installed after Setup: ", installed_releases(machine))
     print("MYPROP as the new package received it:",
           machine.value("HKLM\\Software\\Vornak\\Pelmo Rastik E2E", "MYPROP"))

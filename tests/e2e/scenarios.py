@@ -1,6 +1,9 @@
 """The end-to-end scenarios: each stages a Wine machine, runs a real program and reads back what
 changed. A scenario is a function of a Machine (see e2e.py) registered with @scenario, naming
 the programs it needs; it raises ScenarioFailed through expect() when something differs."""
+import json
+import re
+
 from e2e import expect
 
 SCENARIOS = {}
@@ -99,6 +102,119 @@ for _name, _version_line in [("empty", "\"DisplayVersion\"=\"\""), ("missing", N
         run_setup(machine, "C:\\Kits", "MYPROP=kept", "/qn")
         expect("the entry without a version", machine.value(entry, "DisplayName"), "Vornak Pelmo Rastik")
         expect_new_release_installed(machine, "kept")
+
+
+# --- Setup: a release older than 2.0.4, removed step by step
+
+OLD_FOLDER = "C:\\Program Files\\Vornak\\Pelmo Rastik 1.9"
+OLD_PROGRAM = OLD_FOLDER + "\\PelmoRastik.exe"
+OLD_ENTRY = f"{UNINSTALL}\\{{B8E2C1A4-1D9F-4E3B-A6C5-19E7F2D4B300}}"
+OLD_RUN_VALUES = ("Vornak Pelmo Rastik", "Pelmo Rastik")
+OLD_FILES = ("readme.txt", "data\\settings.ini", "data\\cache\\index.bin", "lang\\de\\strings.txt")
+OLD_READ_ONLY = ("data\\settings.ini", "data\\cache\\index.bin")
+UNRELATED = "C:\\Other Tools\\tik.exe"  # its name lies inside "PelmoRastik.exe", but it is another program
+TASK = "Pelmo Rastik"
+PROCESSES = "(the processes Setup looked at)"
+PID_LINE = re.compile(r".+  \(PID: \d+\)\n\Z")
+
+
+def regedit_key(key):
+    return "[" + key.replace("HKLM", "HKEY_LOCAL_MACHINE", 1) + "]"
+
+
+def regedit_string(name, text):
+    return f"{json.dumps(name)}={json.dumps(text)}"
+
+
+def stage_early_release(machine, target=OLD_PROGRAM):
+    """Release 1.9 made by hand as such releases were: an Uninstall entry with a subkey, the
+    Start-menu shortcut "Vornak Utility\\Pelmo Rastik.lnk" to `target`, a folder with nested and
+    read-only files, its program running from there, a logon task and the two Run values; and an
+    unrelated program running. Returns the all-users Start-menu programs folder."""
+    machine.registry([regedit_key(OLD_ENTRY), regedit_string("DisplayName", "Vornak Pelmo Rastik"),
+                      regedit_string("DisplayVersion", "1.9"), "",
+                      regedit_key(OLD_ENTRY + "\\Components"), regedit_string("Files", str(len(OLD_FILES))), "",
+                      regedit_key(RUN_KEY), *(regedit_string(v, f"\"{OLD_PROGRAM}\"") for v in OLD_RUN_VALUES)])
+    for name in OLD_FILES:
+        machine.write_text(f"{OLD_FOLDER}\\{name}", f"Pelmo Rastik 1.9: {name}\n")
+    for name in OLD_READ_ONLY:
+        expect(f"{name} made read-only", machine.stage("readonly", f"{OLD_FOLDER}\\{name}"), 0)
+    programs = machine.stage_lines("folder", "23")[0]
+    expect("the shortcut made", machine.stage("shortcut", f"{programs}\\Vornak Utility\\Pelmo Rastik.lnk", target), 0)
+    expect("the logon task made", machine.stage("task", TASK, OLD_PROGRAM), 0)
+    for program in (UNRELATED, target):
+        expect(f"{program} started", machine.stage("spawn", program), 0)
+    return programs
+
+
+def removal_lines(programs, *folder_lines):
+    """The step-by-step removal's lines, the processes looked at as one line."""
+    lnk = f"{programs}\\Vornak Utility\\Pelmo Rastik"
+    return ["Need to remove previous version\n", "Remove InstallShield-based package",
+            f"szLnk = {lnk}.Lnk\n", f"szLnk after FindFirstFile = {lnk}.lnk\n",
+            "Original input list: PelmoRastik.exe\n", "Input list of process to be killed: pelmorastik.exe\n",
+            PROCESSES, "Found pelmorastik.exe\n", "Terminated pelmorastik.exe\n", *folder_lines]
+
+
+def run_setup_removing_early_release(machine, programs, *folder_lines):
+    """Runs Setup; checks its lines (the run of process lines must end with the program stopped),
+    that the program is stopped and the unrelated one still runs; then ends that one."""
+    lines, code = machine.capture(machine.setup_kit("C:\\Kits"), "MYPROP=after-step-by-step", "/qn")
+    looked_at = [line[len(SETUP_TAG):] for line in lines if PID_LINE.match(line)]
+    expect("the last process Setup looked at", looked_at[-1:] and looked_at[-1].split("  (PID")[0], "PelmoRastik.exe")
+    collapsed = []
+    for line in lines:
+        if not PID_LINE.match(line):
+            collapsed.append(line)
+        elif not collapsed or collapsed[-1] != SETUP_TAG + PROCESSES:
+            collapsed.append(SETUP_TAG + PROCESSES)
+    expect("Setup's debug lines", collapsed, setup_lines(
+        "Start Dravelin\n", *removal_lines(programs, *folder_lines), "Install new version\n",
+        "Try to launch C:\\Kits\\data\\409.msi\n"))
+    expect("Setup's exit code", code, 0)
+    expect("the earlier release's program running", machine.stage("running", "PelmoRastik.exe"), 1)
+    expect("the unrelated program running", machine.stage("running", "tik.exe"), 0)
+    expect("the unrelated program stopped by the test", machine.stage("stop", "tik.exe"), 0)
+
+
+for _version in ("win7", "xp"):
+    @scenario("Setup", name=f"setup_removes_early_release_step_by_step_on_{_version}", version=_version)
+    def setup_removes_early_release_step_by_step(machine, version):
+        """Release 1.9 goes step by step before the new package opens: its program stopped, its
+        logon start removed (the task on Windows 7, the Run values on XP; the other left alone),
+        its folder with the read-only files, its shortcut and its Uninstall entry deleted."""
+        machine.windows(version)
+        programs = stage_early_release(machine)
+        shortcut = f"{programs}\\Vornak Utility\\Pelmo Rastik.lnk"
+        expect("the shortcut before Setup", machine.exists(shortcut), True)
+        run_setup_removing_early_release(machine, programs)
+        vista = version == "win7"
+        expect("the logon task", machine.stage("task-exists", TASK), 1 if vista else 0)
+        machine.settle()
+        for value in OLD_RUN_VALUES:
+            expect(f"the Run value {value}", machine.value(RUN_KEY, value), f"\"{OLD_PROGRAM}\"" if vista else None)
+        expect("release 1.9's folder", machine.exists(OLD_FOLDER), False)
+        expect("the folder above it", machine.exists("C:\\Program Files\\Vornak"), True)
+        expect("release 1.9's shortcut", machine.exists(shortcut), False)
+        expect("release 1.9's Uninstall entry", machine.key_exists(OLD_ENTRY), False)
+        expect("its subkey", machine.key_exists(OLD_ENTRY + "\\Components"), False)
+        expect_new_release_installed(machine, "after-step-by-step")
+
+
+@scenario("Setup")
+def setup_leaves_program_files_whole(machine):
+    """A shortcut whose target lies directly in Program Files names Program Files as the
+    installation folder: Setup refuses it and deletes nothing in it."""
+    machine.windows("win7")
+    machine.write_text("C:\\Program Files\\Vornak Keep\\keep.txt", "kept\n")
+    programs = stage_early_release(machine, target="C:\\Program Files\\PelmoRastik.exe")
+    run_setup_removing_early_release(machine, programs, "RemoveFolder, ignore \"C:\\Program Files\" folder\n")
+    machine.settle()
+    for path in ("C:\\Program Files\\PelmoRastik.exe", "C:\\Program Files\\Vornak Keep\\keep.txt",
+                 "C:\\Program Files\\Common Files", OLD_FOLDER + "\\readme.txt"):
+        expect(f"{path} after Setup", machine.exists(path), True)
+    expect("release 1.9's Uninstall entry", machine.key_exists(OLD_ENTRY), False)
+    expect_new_release_installed(machine, "after-step-by-step")
 
 
 # --- Launcher

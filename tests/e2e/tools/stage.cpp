@@ -12,6 +12,9 @@
 //                                     Windows makes of it: "GROUP SIZE ICON WIDTH" (the icon
 //                                     resource it picks, the width of the icon made of that
 //                                     image), or "GROUP SIZE none"
+//   stage.exe folder CSIDL            prints the shell's special folder CSIDL (a number)
+//   stage.exe readonly PATH           gives the file PATH the read-only attribute
+//   stage.exe stop NAME               terminates every process whose file is NAME
 // Exit code 0 on success, 1 for a "no" of a question, 2 on a failure (its HRESULT printed).
 #include <windows.h>
 #include <objbase.h>
@@ -264,6 +267,33 @@ int ShowIcons(const std::wstring& program, const std::vector<std::wstring>& grou
   return 0;
 }
 
+int Stop(const std::wstring& name) {
+  std::vector<std::pair<DWORD, std::wstring>> named;
+  if (!NamedProcesses(named)) return 2;
+  for (const auto& process : named) {
+    if (lstrcmpiW(process.second.c_str(), name.c_str()) != 0) continue;
+    HANDLE handle = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process.first);
+    if (!handle) continue;
+    if (TerminateProcess(handle, 0)) WaitForSingleObject(handle, 10000);
+    CloseHandle(handle);
+  }
+  return 0;
+}
+
+int SpecialFolder(const std::wstring& csidl) {
+  wchar_t path[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, path, _wtoi(csidl.c_str()), FALSE)) return Fail(L"SHGetSpecialFolderPathW", E_FAIL);
+  e2e::PrintLine(path);
+  return 0;
+}
+
+int ReadOnly(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY))
+    return Fail(L"SetFileAttributesW", HRESULT_FROM_WIN32(GetLastError()));
+  return 0;
+}
+
 }  // namespace
 
 int wmain() {
@@ -280,6 +310,9 @@ int wmain() {
   if (verb == L"running" && argc == 3) return Running(a[2]);
   if (verb == L"list" && argc == 2) return List();
   if (verb == L"icons" && argc >= 4) return ShowIcons(a[2], std::vector<std::wstring>(a.begin() + 3, a.end()));
-  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running|list|icons ...");
+  if (verb == L"folder" && argc == 3) return SpecialFolder(a[2]);
+  if (verb == L"readonly" && argc == 3) return ReadOnly(a[2]);
+  if (verb == L"stop" && argc == 3) return Stop(a[2]);
+  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running|list|icons|folder|readonly|stop ...");
   return 2;
 }
