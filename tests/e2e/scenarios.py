@@ -117,3 +117,34 @@ def launcher_sets_and_deletes_run_value_on_xp(machine):
         expect("the Launcher's debug lines and exit code", machine.capture(launcher, *args), ([], 0))
         machine.settle()
         expect(f"the Run value after {wine_command_line(args)}", machine.value(RUN_KEY, "PelmoRastik"), wanted)
+
+
+# --- Logon task removal (Setup's module, called by a test program as Setup's step-by-step
+# removal calls it)
+
+LOGON_TASK = "Pelmo Rastik"
+
+
+def disable_logon_startup(machine, *names):
+    """Calls DisableLogonStartup for each name in turn, in one process: its results."""
+    tool = machine.copy("logon_call", "C:\\e2e\\logon_call.exe")
+    done = machine.wine(tool, *names)
+    results = [int(line.split()[1]) for line in done.stdout.splitlines() if line.startswith("result ")]
+    print(f"DisableLogonStartup for {names}: {results}")
+    return results
+
+
+@scenario("Setup")
+def logon_task_deleted_from_root_folder_only(machine):
+    """Wine's Task Scheduler makes no logon trigger (E_NOTIMPL), so the staged tasks have none."""
+    program = "C:\\Program Files\\Vornak\\Pelmo Rastik\\PelmoRastik.exe"
+    for folder in ("\\", "\\Vornak"):
+        expect(f"staging the task in {folder}", machine.stage("task", LOGON_TASK, program, folder), 0)
+    machine.windows("xp")
+    expect("the results on Windows XP", disable_logon_startup(machine, LOGON_TASK), [-1])
+    expect("the task in the root folder after the refusal", machine.stage("task-exists", LOGON_TASK, "\\"), 0)
+    machine.windows("win7")
+    expect("the results of a deletion and of a call for a task that is gone",
+           disable_logon_startup(machine, LOGON_TASK, LOGON_TASK), [0, 0])
+    expect("the task in the root folder", machine.stage("task-exists", LOGON_TASK, "\\"), 1)
+    expect("the task in \\Vornak", machine.stage("task-exists", LOGON_TASK, "\\Vornak"), 0)
