@@ -83,7 +83,7 @@ TEST_F(SimCom, AThreadCanStartWithCOMInEitherModel) {
   struct Case { DWORD model; HRESULT init; winsim::Apartment found; };
   for (const Case& c : {Case{COINIT_MULTITHREADED, S_FALSE, winsim::Apartment::MultiThreaded},
                         Case{COINIT_APARTMENTTHREADED, RPC_E_CHANGED_MODE, winsim::Apartment::SingleThreaded}}) {
-    SCOPED_TRACE(c.model);
+    SCOPED_TRACE(c.model == COINIT_MULTITHREADED ? "multithreaded" : "single-threaded");
     StartedThread seen;
     g_started = &seen;
     machine.com().threadsStartInitialised(c.model);
@@ -92,9 +92,7 @@ TEST_F(SimCom, AThreadCanStartWithCOMInEitherModel) {
     EXPECT_EQ(c.found, seen.before);
     EXPECT_EQ(c.found, seen.after) << "the thread's own initialisation is undone, the one it found stays";
     EXPECT_EQ(winsim::Apartment::None, machine.com().apartment()) << "the test's thread is not touched";
-    EXPECT_THAT(machine.leaks(), IsEmpty());
-    EXPECT_THAT(machine.problems(), IsEmpty());
-    winsim::Machine::fresh();
+    EndCase(c.model == COINIT_MULTITHREADED ? "multithreaded" : "single-threaded");
   }
 }
 
@@ -135,9 +133,7 @@ TEST_F(SimCom, CreationNeedsCOMARegisteredClassAndAnInterfaceItHas) {
     EXPECT_EQ(c.hr, CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, &object));
     EXPECT_EQ(nullptr, object);
     if (c.initialised) CoUninitialize();
-    EXPECT_THAT(machine.leaks(), IsEmpty());
-    EXPECT_THAT(machine.problems(), IsEmpty());
-    winsim::Machine::fresh();
+    EndCase(c.what);
   }
 }
 
