@@ -178,11 +178,17 @@ class Machine:
         tool = self.copy("stage", "C:\\e2e\\stage.exe")
         return self.wine(tool, *args, check=False).returncode
 
+    def stage_lines(self, *args):
+        """Runs the staging tool for what it prints (icons ...); its output lines."""
+        tool = self.copy("stage", "C:\\e2e\\stage.exe")
+        return self.wine(tool, *args).stdout.splitlines()
+
     # --- running
-    def capture(self, program, *args, timeout=120):
-        """Runs a program under the debug-output capture: (its debug lines, its exit code)."""
+    def capture(self, program, *args, timeout=120, options=()):
+        """Runs a program under the debug-output capture: (its debug lines, its exit code).
+        `options` go to the capture tool (e.g. "--no-local-alloc")."""
         tool = self.copy("capture", "C:\\e2e\\capture.exe")
-        done = self.wine(tool, "--timeout", str(timeout), program, *args, timeout=timeout + 60)
+        done = self.wine(tool, "--timeout", str(timeout), *options, program, *args, timeout=timeout + 60)
         lines, code = [], None
         for record in done.stdout.splitlines():
             kind, _, rest = record.partition(" ")
