@@ -1,5 +1,6 @@
 # The two deliverables, Setup.exe and Launcher.exe: 32-bit GUI programs with a Unicode entry
-# that load on Windows XP (subsystem and OS version 5.01) and need no DLL that Windows does not
+# that load on Windows XP (subsystem and OS version 5.01), are terminal-server aware (no
+# compatibility shims under Remote Desktop sessions) and need no DLL that Windows does not
 # carry. The compiler's C and C++ run-time is linked in statically; the win32 thread model of
 # the toolchain keeps libwinpthread out.
 enable_language(RC)
@@ -19,7 +20,7 @@ set(PROGRAM_LINK_OPTIONS
   -municode -mwindows -static
   -Wl,--subsystem,windows:5.01
   -Wl,--major-os-version,5 -Wl,--minor-os-version,1
-  -Wl,--dynamicbase -Wl,--nxcompat
+  -Wl,--dynamicbase -Wl,--nxcompat -Wl,--tsaware
   $<$<CONFIG:MinSizeRel,Release>:-s>)
 
 # add_program(<target> <resource script> <icon> <object libraries...>)
@@ -40,5 +41,3 @@ endfunction()
 add_program(Setup ${PROJECT_SOURCE_DIR}/setup/res/setup.rc setup.ico framework_objs setup_objs)
 
 add_program(Launcher ${PROJECT_SOURCE_DIR}/launcher/res/launcher.rc launcher.ico launcher_objs)
-# Terminal-server aware: no compatibility shims under Remote Desktop sessions.
-target_link_options(Launcher PRIVATE -Wl,--tsaware)

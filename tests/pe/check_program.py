@@ -4,8 +4,8 @@
     check_program.py (Setup|Launcher) PROGRAM.EXE
 
 Prints one line per check ("ok" or "FAIL" with what was found) and exits 1 when any fails.
-A program passes only when it is a 32-bit x86 GUI program for Windows 5.01, relocatable and
-NX-compatible, carries its own manifest, version block and icons exactly, and imports only
+A program passes only when it is a 32-bit x86 GUI program for Windows 5.01, relocatable,
+NX-compatible and terminal-server aware, carries its own manifest, version block and icons exactly, and imports only
 functions of Windows' own DLLs that Windows XP has (xp_imports.txt beside this file).
 """
 import fnmatch
@@ -180,7 +180,7 @@ SETUP_VERSION = {"FileDescription": "Installer Application", "InternalName": "Se
                  "FileVersion": "1.0.0.10", "ProductVersion": "1.0.0.10"}
 
 
-def check_headers(image, report, tsaware):
+def check_headers(image, report):
     report.check(image.machine == pe.MACHINE_I386, "machine i386", "0x%x" % image.machine)
     report.check(image.subsystem == pe.SUBSYSTEM_WINDOWS_GUI, "GUI subsystem",
                  "subsystem %d" % image.subsystem)
@@ -188,9 +188,8 @@ def check_headers(image, report, tsaware):
                  "%d.%02d" % image.subsystem_version)
     report.check(image.os_version == (5, 1), "OS version 5.01", "%d.%02d" % image.os_version)
     report.check(image.has_relocations(), "relocations present", "none")
-    flags = [(pe.DLL_DYNAMIC_BASE, "DYNAMIC_BASE"), (pe.DLL_NX_COMPAT, "NX_COMPAT")]
-    if tsaware:
-        flags.append((pe.DLL_TERMINAL_SERVER_AWARE, "TERMINAL_SERVER_AWARE"))
+    flags = [(pe.DLL_DYNAMIC_BASE, "DYNAMIC_BASE"), (pe.DLL_NX_COMPAT, "NX_COMPAT"),
+             (pe.DLL_TERMINAL_SERVER_AWARE, "TERMINAL_SERVER_AWARE")]
     for bit, name in flags:
         report.check(image.dll_characteristics & bit, name,
                      "DllCharacteristics 0x%04x" % image.dll_characteristics)
@@ -248,18 +247,18 @@ def check_launcher(image, resources, report):
 
 
 PROGRAMS = {
-    "Setup": (check_setup, False),
-    "Launcher": (check_launcher, True),
+    "Setup": check_setup,
+    "Launcher": check_launcher,
 }
 
 
 def check(program, data, allowed):
     """Checks the bytes of a program file; returns the Report."""
-    check_resources, tsaware = PROGRAMS[program]
+    check_resources = PROGRAMS[program]
     report = Report()
     try:
         image = pe.PeImage(data)
-        check_headers(image, report, tsaware)
+        check_headers(image, report)
         check_imports(image, report, allowed)
         check_resources(image, image.resources(), report)
     except (pe.PeError, ValueError, IndexError) as e:
