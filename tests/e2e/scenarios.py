@@ -75,6 +75,20 @@ def setup_removes_msi_release_first(machine):
     expect_new_release_installed(machine, "after-removal")
 
 
+@scenario("Setup")
+def setup_out_of_memory_ends_with_one_line(machine):
+    """Every LocalAlloc of Setup's own fails: the framework's out-of-memory exception travels
+    from the string that wanted memory up to AfxWinMain, which ends Setup with its one line;
+    no package opens. Shows that exceptions work in the program as it is linked."""
+    setup = machine.setup_kit("C:\\Kits")
+    lines, code = machine.capture(setup, "MYPROP=never", "/qn", options=("--no-local-alloc",))
+    expect("Setup's debug lines", lines, setup_lines("Start Dravelin\n", "Install new version\n")
+           + ["AfxWinMain: out of memory, the application ends\n"])
+    expect("Setup's exit code", code, 0xFFFFFFFF)
+    machine.settle()
+    expect("MYPROP of a new package", machine.value(RECORD_KEY, "MYPROP"), None)
+
+
 # An entry named like the product whose version cannot be read counts as no earlier release.
 for _name, _version_line in [("empty", "\"DisplayVersion\"=\"\""), ("missing", None)]:
     @scenario("Setup", name=f"setup_keeps_entry_with_{_name}_version", version_line=_version_line)
@@ -117,6 +131,37 @@ def launcher_sets_and_deletes_run_value_on_xp(machine):
         expect("the Launcher's debug lines and exit code", machine.capture(launcher, *args), ([], 0))
         machine.settle()
         expect(f"the Run value after {wine_command_line(args)}", machine.value(RUN_KEY, "PelmoRastik"), wanted)
+
+
+# --- both programs
+
+def icon_picks(machine, program, *groups):
+    """What Windows makes of the program's icon groups at 16, 32 and 48 px:
+    {(group, size): (icon resource picked, width of the icon made of it)}, None where it
+    makes none."""
+    picks = {}
+    for line in machine.stage_lines("icons", program, *groups):
+        group, size, *found = line.split()
+        picks[(int(group), int(size))] = None if found == ["none"] else tuple(map(int, found))
+    return picks
+
+
+@scenario("Setup", "Launcher")
+def program_icons_load(machine):
+    """Windows reads the icon groups as the programs carry them: Setup's group 128 gives its
+    16 and 32 px images (the 32 px one where 48 px are asked); the Launcher's 107 and 108 each
+    give an image of every size, the same icon resource from both."""
+    setup = machine.copy("Setup", "C:\\Kits\\Setup.exe")
+    launcher = machine.copy("Launcher", "C:\\Tools\\Launcher.exe")
+    picks = icon_picks(machine, setup, "128")
+    expect("widths of Setup's icon 128 at 16, 32, 48 px",
+           [(picks[(128, size)] or (0, 0))[1] for size in (16, 32, 48)], [16, 32, 32])
+    picks = icon_picks(machine, launcher, "107", "108")
+    for group in (107, 108):
+        expect(f"widths of the Launcher's icon {group} at 16, 32, 48 px",
+               [(picks[(group, size)] or (0, 0))[1] for size in (16, 32, 48)], [16, 32, 48])
+    expect("the icon resources that groups 107 and 108 give",
+           [picks[(107, size)] for size in (16, 32, 48)], [picks[(108, size)] for size in (16, 32, 48)])
 
 
 # --- Setup's process stop, through a tool that calls it (kill_listed.exe)

@@ -8,6 +8,10 @@
 //   stage.exe running NAME            exit 0 when a process whose file is NAME runs, else 1
 //   stage.exe list                    prints "<pid> <file name>" for each process that can be
 //                                     read, in the order Windows lists them
+//   stage.exe icons PROGRAM GROUP...  for each icon group and each of 16, 32 and 48 px, what
+//                                     Windows makes of it: "GROUP SIZE ICON WIDTH" (the icon
+//                                     resource it picks, the width of the icon made of that
+//                                     image), or "GROUP SIZE none"
 // Exit code 0 on success, 1 for a "no" of a question, 2 on a failure (its HRESULT printed).
 #include <windows.h>
 #include <objbase.h>
@@ -215,6 +219,51 @@ int Running(const std::wstring& name) {
   return 1;
 }
 
+// ---- icons ----
+
+// The bytes of a resource of `module`, or null; `size` their count.
+BYTE* ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type, DWORD& size) {
+  HRSRC found = FindResourceW(module, name, type);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  size = found ? SizeofResource(module, found) : 0;
+  return loaded ? static_cast<BYTE*>(LockResource(loaded)) : nullptr;
+}
+
+// The icon resource that Windows picks from `group` for `size` pixels (0 when none), and the
+// width of the icon it makes of that image at the image's own size (0 when it makes none).
+int PickedIconWidth(HMODULE module, int group, int size, int& id) {
+  DWORD bytes = 0;
+  BYTE* directory = ResourceBytes(module, MAKEINTRESOURCEW(group), RT_GROUP_ICON, bytes);
+  id = directory ? LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR) : 0;
+  BYTE* image = id ? ResourceBytes(module, MAKEINTRESOURCEW(id), RT_ICON, bytes) : nullptr;
+  HICON icon = image ? CreateIconFromResourceEx(image, bytes, TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR) : nullptr;
+  if (!icon) return 0;
+  ICONINFO info = {};
+  BITMAP bitmap = {};
+  if (GetIconInfo(icon, &info)) {
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+  }
+  DestroyIcon(icon);
+  return bitmap.bmWidth;
+}
+
+int ShowIcons(const std::wstring& program, const std::vector<std::wstring>& groups) {
+  HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return Fail(L"LoadLibraryExW", HRESULT_FROM_WIN32(GetLastError()));
+  for (const std::wstring& group : groups) {
+    for (int size : {16, 32, 48}) {
+      int id = 0;
+      int width = PickedIconWidth(module, _wtoi(group.c_str()), size, id);
+      std::wstring line = group + L" " + std::to_wstring(size);
+      e2e::PrintLine(width ? line + L" " + std::to_wstring(id) + L" " + std::to_wstring(width) : line + L" none");
+    }
+  }
+  FreeLibrary(module);
+  return 0;
+}
+
 }  // namespace
 
 int wmain() {
@@ -230,6 +279,7 @@ int wmain() {
   if (verb == L"sleep" && argc == 3) return Sleep(static_cast<DWORD>(_wtoi(a[2].c_str())) * 1000), 0;
   if (verb == L"running" && argc == 3) return Running(a[2]);
   if (verb == L"list" && argc == 2) return List();
-  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running|list ...");
+  if (verb == L"icons" && argc >= 4) return ShowIcons(a[2], std::vector<std::wstring>(a.begin() + 3, a.end()));
+  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running|list|icons ...");
   return 2;
 }

@@ -66,9 +66,7 @@ TEST_F(SimRegistry, NamesCompareByWindowsUpCaseTable) {
       EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, c.asked, nullptr, nullptr, nullptr, &bytes)) << Narrow(c.asked);
       RegCloseKey(key);
     }
-    EXPECT_THAT(machine.leaks(), IsEmpty());
-    EXPECT_THAT(machine.problems(), IsEmpty());
-    winsim::Machine::fresh();
+    EndCase(Narrow(c.made) + " opened as " + Narrow(c.asked));
   }
 }
 

@@ -29,8 +29,7 @@ TEST_F(SimSystem, ModulePathThatDoesNotFitIsCutAsTheWindowsVersionCutsIt) {
     EXPECT_EQ(c.result, GetModuleFileNameW(nullptr, buf, c.size)) << c.major << " size " << c.size;
     EXPECT_EQ(std::wstring(c.written, 19), std::wstring(buf, 19)) << c.major << " size " << c.size;
     EXPECT_EQ(c.error, GetLastError()) << c.major << " size " << c.size;
-    EXPECT_THAT(machine.problems(), ::testing::IsEmpty());
-    winsim::Machine::fresh();
+    EndCase("version " + std::to_string(c.major) + ", size " + std::to_string(c.size));
   }
 }
 
