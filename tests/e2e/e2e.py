@@ -183,6 +183,12 @@ class Machine:
         tool = self.copy("stage", "C:\\e2e\\stage.exe")
         return self.wine(tool, *args).stdout.splitlines()
 
+    def process_list(self):
+        """The running processes whose image name can be read, in the order Windows lists them:
+        [(identifier, file name)], through the staging tool."""
+        return [(int(pid), name) for pid, _, name in (line.partition(" ") for line in self.stage_lines("list")
+                                                       if line.strip())]
+
     # --- running
     def capture(self, program, *args, timeout=120, options=()):
         """Runs a program under the debug-output capture: (its debug lines, its exit code).

@@ -193,3 +193,38 @@ def logon_task_deleted_from_root_folder_only(machine):
            disable_logon_startup(machine, LOGON_TASK, LOGON_TASK), [0, 0])
     expect("the task in the root folder", machine.stage("task-exists", LOGON_TASK, "\\"), 1)
     expect("the task in \\Vornak", machine.stage("task-exists", LOGON_TASK, "\\Vornak"), 0)
+
+# --- Setup's process stop, through a tool that calls it (kill_listed.exe)
+
+@scenario()
+def process_stop_ends_only_the_listed_program(machine):
+    """Asked to stop "PelmoRastik.exe", the process stop ends that program and neither "k.exe"
+    nor "Rastik.exe", whose names are parts of the list text, although both are listed first;
+    the program's file can be deleted as soon as the stop has returned. (Wine ends a terminated
+    process at once, so the bounded wait for its end is shown on the host build only.)"""
+    program = "C:\\Old\\PelmoRastik.exe"
+    for path in ["C:\\Tools\\k.exe", "C:\\Tools\\Rastik.exe", program]:
+        expect(f"the start of {path}", machine.stage("spawn", path), 0)
+    # Wine lists processes by identifier and reuses identifiers: the test means something only
+    # when the decoys come first.
+    listed = machine.process_list()
+    pids = {name: pid for pid, name in reversed(listed)}
+    order = [name for _, name in listed]
+    expect("the decoys listed before the program",
+           all(order.index(decoy) < order.index("PelmoRastik.exe") for decoy in ("k.exe", "Rastik.exe")), True)
+
+    tool = machine.copy("kill_listed", "C:\\e2e\\kill_listed.exe")
+    lines, code = machine.capture(tool, "--then-delete", program, "PelmoRastik.exe")
+    expect("the first lines", lines[:2], setup_lines("Original input list: PelmoRastik.exe\n",
+                                                    "Input list of process to be killed: pelmorastik.exe\n"))
+    examined = lines[2:-2]
+    for decoy in ("k.exe", "Rastik.exe"):
+        expect(f"{decoy} examined", f"{SETUP_TAG}{decoy}  (PID: {pids[decoy]})\n" in examined, True)
+    expect("the program's lines", lines[-3:], setup_lines(f"PelmoRastik.exe  (PID: {pids['PelmoRastik.exe']})\n",
+                                                         "Found pelmorastik.exe\n", "Terminated pelmorastik.exe\n"))
+    expect("other matches", [line for line in lines if "Found" in line or "terminate" in line.lower()],
+           setup_lines("Found pelmorastik.exe\n", "Terminated pelmorastik.exe\n"))
+    expect("the deletion of the program's file right after the stop (its error)", code, 0)
+    for name, runs in [("PelmoRastik.exe", 1), ("k.exe", 0), ("Rastik.exe", 0)]:
+        expect(f"{name} running (0) or not (1)", machine.stage("running", name), runs)
+    machine.prefix.kill()  # the decoys would sleep on for minutes

@@ -10,6 +10,8 @@
 //                                     SECONDS (default 600); prints "pid <n>"
 //   stage.exe sleep SECONDS
 //   stage.exe running NAME            exit 0 when a process whose file is NAME runs, else 1
+//   stage.exe list                    prints "<pid> <file name>" for each process that can be
+//                                     read, in the order Windows lists them
 //   stage.exe icons PROGRAM GROUP...  for each icon group and each of 16, 32 and 48 px, what
 //                                     Windows makes of it: "GROUP SIZE ICON WIDTH" (the icon
 //                                     resource it picks, the width of the icon made of that
@@ -199,21 +201,45 @@ int Spawn(const std::wstring& path, const std::wstring& seconds) {
   return 0;
 }
 
-int Running(const std::wstring& name) {
+// The base name of a running process's image, or empty when it cannot be read.
+std::wstring ImageName(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!process) return std::wstring();
+  wchar_t base[MAX_PATH] = {};
+  HMODULE module = nullptr;
+  DWORD needed = 0;
+  bool named = EnumProcessModules(process, &module, sizeof(module), &needed) &&
+               GetModuleBaseNameW(process, module, base, MAX_PATH) > 0;
+  if (!named) base[0] = L'\0';
+  CloseHandle(process);
+  return base;
+}
+
+// The running processes whose image name can be read, in the order Windows lists them: pairs
+// of identifier and name. False (the failure printed) when the list cannot be had.
+bool NamedProcesses(std::vector<std::pair<DWORD, std::wstring>>& named) {
   DWORD ids[4096];
   DWORD bytes = 0;
-  if (!EnumProcesses(ids, sizeof(ids), &bytes)) return Fail(L"EnumProcesses", HRESULT_FROM_WIN32(GetLastError()));
+  if (!EnumProcesses(ids, sizeof(ids), &bytes)) return Fail(L"EnumProcesses", HRESULT_FROM_WIN32(GetLastError())), false;
   for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]);
-    if (!process) continue;
-    wchar_t base[MAX_PATH] = {};
-    HMODULE module = nullptr;
-    DWORD needed = 0;
-    bool match = EnumProcessModules(process, &module, sizeof(module), &needed) &&
-                 GetModuleBaseNameW(process, module, base, MAX_PATH) && lstrcmpiW(base, name.c_str()) == 0;
-    CloseHandle(process);
-    if (match) return 0;
+    std::wstring name = ImageName(ids[i]);
+    if (!name.empty()) named.emplace_back(ids[i], name);
   }
+  return true;
+}
+
+int List() {
+  std::vector<std::pair<DWORD, std::wstring>> named;
+  if (!NamedProcesses(named)) return 2;
+  for (const auto& process : named) e2e::PrintLine(std::to_wstring(process.first) + L" " + process.second);
+  return 0;
+}
+
+int Running(const std::wstring& name) {
+  std::vector<std::pair<DWORD, std::wstring>> named;
+  if (!NamedProcesses(named)) return 2;
+  for (const auto& process : named)
+    if (lstrcmpiW(process.second.c_str(), name.c_str()) == 0) return 0;
   return 1;
 }
 
@@ -276,7 +302,8 @@ int wmain() {
   if (verb == L"spawn" && (argc == 3 || argc == 4)) return Spawn(a[2], argc == 4 ? a[3] : L"600");
   if (verb == L"sleep" && argc == 3) return Sleep(static_cast<DWORD>(_wtoi(a[2].c_str())) * 1000), 0;
   if (verb == L"running" && argc == 3) return Running(a[2]);
+  if (verb == L"list" && argc == 2) return List();
   if (verb == L"icons" && argc >= 4) return ShowIcons(a[2], std::vector<std::wstring>(a.begin() + 3, a.end()));
-  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running|icons ...");
+  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running|list|icons ...");
   return 2;
 }
