@@ -23,6 +23,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +93,7 @@ class StagedProcess {
   StagedProcess& exited(DWORD exitCode = 0);
 
  private:
+  StagedProcess& change(const std::function<void(SimProcess&)>& edit);
   size_t entry_;
 };
 

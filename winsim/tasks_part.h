@@ -23,6 +23,11 @@
 
 namespace winsim {
 
+// The service's class and the two interfaces, for tests that call the Task Scheduler directly.
+extern const CLSID kTaskSchedulerClass;
+extern const IID kIidTaskService;
+extern const IID kIidTaskFolder;
+
 class TasksPart {
  public:
   // A task `name` in `folder` ("\\" the root, "\\Vornak" a folder below it); the folder and

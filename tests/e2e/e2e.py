@@ -179,13 +179,6 @@ class Machine:
         tool = self.copy("stage", "C:\\e2e\\stage.exe")
         return self.wine(tool, *args, check=False).returncode
 
-    def process_list(self):
-        """The running processes whose image name can be read, in the order Windows lists them:
-        [(identifier, file name)], through the staging tool."""
-        tool = self.copy("stage", "C:\\e2e\\stage.exe")
-        listing = self.wine(tool, "list").stdout.splitlines()
-        return [(int(pid), name) for pid, _, name in (line.partition(" ") for line in listing if line.strip())]
-
     def stage_lines(self, *args):
         """Runs the staging tool for what it prints (icons ...); its output lines."""
         tool = self.copy("stage", "C:\\e2e\\stage.exe")
@@ -197,6 +190,12 @@ class Machine:
         os.makedirs(os.path.dirname(target), exist_ok=True)
         with open(target, "w", encoding="utf-8") as f:
             f.write(text)
+
+    def process_list(self):
+        """The running processes whose image name can be read, in the order Windows lists them:
+        [(identifier, file name)], through the staging tool."""
+        return [(int(pid), name) for pid, _, name in (line.partition(" ") for line in self.stage_lines("list")
+                                                       if line.strip())]
 
     # --- running
     def capture(self, program, *args, timeout=120, options=()):
@@ -319,7 +318,7 @@ def show_step_by_step_removal(machine):
     present = {
         "its program PelmoRastik.exe running": lambda: machine.stage("running", "PelmoRastik.exe") == 0,
         "an unrelated program tik.exe running": lambda: machine.stage("running", "tik.exe") == 0,
-        f"its logon task \"{s.TASK}\"": lambda: machine.stage("task-exists", s.TASK) == 0,
+        f"its logon task \"{s.LOGON_TASK}\"": lambda: machine.stage("task-exists", s.LOGON_TASK) == 0,
         f"its folder {s.OLD_FOLDER} ({len(s.OLD_FILES)} files, {len(s.OLD_READ_ONLY)} read-only)":
             lambda: machine.exists(s.OLD_FOLDER),
         f"its shortcut {shortcut}": lambda: machine.exists(shortcut),

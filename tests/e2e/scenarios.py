@@ -113,7 +113,6 @@ OLD_RUN_VALUES = ("Vornak Pelmo Rastik", "Pelmo Rastik")
 OLD_FILES = ("readme.txt", "data\\settings.ini", "data\\cache\\index.bin", "lang\\de\\strings.txt")
 OLD_READ_ONLY = ("data\\settings.ini", "data\\cache\\index.bin")
 UNRELATED = "C:\\Other Tools\\tik.exe"  # its name lies inside "PelmoRastik.exe", but it is another program
-TASK = "Pelmo Rastik"
 PROCESSES = "(the processes Setup looked at)"
 PID_LINE = re.compile(r".+  \(PID: \d+\)\n\Z")
 
@@ -141,7 +140,7 @@ def stage_early_release(machine, target=OLD_PROGRAM):
         expect(f"{name} made read-only", machine.stage("readonly", f"{OLD_FOLDER}\\{name}"), 0)
     programs = machine.stage_lines("folder", "23")[0]
     expect("the shortcut made", machine.stage("shortcut", f"{programs}\\Vornak Utility\\Pelmo Rastik.lnk", target), 0)
-    expect("the logon task made", machine.stage("task", TASK, OLD_PROGRAM), 0)
+    expect("the logon task made", machine.stage("task", LOGON_TASK, OLD_PROGRAM), 0)
     for program in (UNRELATED, target):
         expect(f"{program} started", machine.stage("spawn", program), 0)
     return programs
@@ -189,7 +188,7 @@ for _version in ("win7", "xp"):
         expect("the shortcut before Setup", machine.exists(shortcut), True)
         run_setup_removing_early_release(machine, programs)
         vista = version == "win7"
-        expect("the logon task", machine.stage("task-exists", TASK), 1 if vista else 0)
+        expect("the logon task", machine.stage("task-exists", LOGON_TASK), 1 if vista else 0)
         machine.settle()
         for value in OLD_RUN_VALUES:
             expect(f"the Run value {value}", machine.value(RUN_KEY, value), f"\"{OLD_PROGRAM}\"" if vista else None)
@@ -249,6 +248,67 @@ def launcher_sets_and_deletes_run_value_on_xp(machine):
         expect(f"the Run value after {wine_command_line(args)}", machine.value(RUN_KEY, "PelmoRastik"), wanted)
 
 
+# --- both programs
+
+def icon_picks(machine, program, *groups):
+    """What Windows makes of the program's icon groups at 16, 32 and 48 px:
+    {(group, size): (icon resource picked, width of the icon made of it)}, None where it
+    makes none."""
+    picks = {}
+    for line in machine.stage_lines("icons", program, *groups):
+        group, size, *found = line.split()
+        picks[(int(group), int(size))] = None if found == ["none"] else tuple(map(int, found))
+    return picks
+
+
+@scenario("Setup", "Launcher")
+def program_icons_load(machine):
+    """Windows reads the icon groups as the programs carry them: Setup's group 128 gives its
+    16 and 32 px images (the 32 px one where 48 px are asked); the Launcher's 107 and 108 each
+    give an image of every size, the same icon resource from both."""
+    setup = machine.copy("Setup", "C:\\Kits\\Setup.exe")
+    launcher = machine.copy("Launcher", "C:\\Tools\\Launcher.exe")
+    picks = icon_picks(machine, setup, "128")
+    expect("widths of Setup's icon 128 at 16, 32, 48 px",
+           [(picks[(128, size)] or (0, 0))[1] for size in (16, 32, 48)], [16, 32, 32])
+    picks = icon_picks(machine, launcher, "107", "108")
+    for group in (107, 108):
+        expect(f"widths of the Launcher's icon {group} at 16, 32, 48 px",
+               [(picks[(group, size)] or (0, 0))[1] for size in (16, 32, 48)], [16, 32, 48])
+    expect("the icon resources that groups 107 and 108 give",
+           [picks[(107, size)] for size in (16, 32, 48)], [picks[(108, size)] for size in (16, 32, 48)])
+
+
+# --- Logon task removal (Setup's module, called by a test program as Setup's step-by-step
+# removal calls it)
+
+LOGON_TASK = "Pelmo Rastik"
+
+
+def disable_logon_startup(machine, *names):
+    """Calls DisableLogonStartup for each name in turn, in one process: its results."""
+    tool = machine.copy("logon_call", "C:\\e2e\\logon_call.exe")
+    done = machine.wine(tool, *names)
+    results = [int(line.split()[1]) for line in done.stdout.splitlines() if line.startswith("result ")]
+    print(f"DisableLogonStartup for {names}: {results}")
+    return results
+
+
+@scenario("Setup")
+def logon_task_deleted_from_root_folder_only(machine):
+    """Wine's Task Scheduler makes no logon trigger (E_NOTIMPL), so the staged tasks have none."""
+    program = "C:\\Program Files\\Vornak\\Pelmo Rastik\\PelmoRastik.exe"
+    for folder in ("\\", "\\Vornak"):
+        expect(f"staging the task in {folder}", machine.stage("task", LOGON_TASK, program, folder), 0)
+    machine.windows("xp")
+    expect("the results on Windows XP", disable_logon_startup(machine, LOGON_TASK), [-1])
+    expect("the task in the root folder after the refusal", machine.stage("task-exists", LOGON_TASK, "\\"), 0)
+    machine.windows("win7")
+    expect("the results of a deletion and of a call for a task that is gone",
+           disable_logon_startup(machine, LOGON_TASK, LOGON_TASK), [0, 0])
+    expect("the task in the root folder", machine.stage("task-exists", LOGON_TASK, "\\"), 1)
+    expect("the task in \\Vornak", machine.stage("task-exists", LOGON_TASK, "\\Vornak"), 0)
+
 # --- Setup's process stop, through a tool that calls it (kill_listed.exe)
 
 @scenario()
@@ -283,34 +343,3 @@ def process_stop_ends_only_the_listed_program(machine):
     for name, runs in [("PelmoRastik.exe", 1), ("k.exe", 0), ("Rastik.exe", 0)]:
         expect(f"{name} running (0) or not (1)", machine.stage("running", name), runs)
     machine.prefix.kill()  # the decoys would sleep on for minutes
-
-
-# --- both programs
-
-def icon_picks(machine, program, *groups):
-    """What Windows makes of the program's icon groups at 16, 32 and 48 px:
-    {(group, size): (icon resource picked, width of the icon made of it)}, None where it
-    makes none."""
-    picks = {}
-    for line in machine.stage_lines("icons", program, *groups):
-        group, size, *found = line.split()
-        picks[(int(group), int(size))] = None if found == ["none"] else tuple(map(int, found))
-    return picks
-
-
-@scenario("Setup", "Launcher")
-def program_icons_load(machine):
-    """Windows reads the icon groups as the programs carry them: Setup's group 128 gives its
-    16 and 32 px images (the 32 px one where 48 px are asked); the Launcher's 107 and 108 each
-    give an image of every size, the same icon resource from both."""
-    setup = machine.copy("Setup", "C:\\Kits\\Setup.exe")
-    launcher = machine.copy("Launcher", "C:\\Tools\\Launcher.exe")
-    picks = icon_picks(machine, setup, "128")
-    expect("widths of Setup's icon 128 at 16, 32, 48 px",
-           [(picks[(128, size)] or (0, 0))[1] for size in (16, 32, 48)], [16, 32, 32])
-    picks = icon_picks(machine, launcher, "107", "108")
-    for group in (107, 108):
-        expect(f"widths of the Launcher's icon {group} at 16, 32, 48 px",
-               [(picks[(group, size)] or (0, 0))[1] for size in (16, 32, 48)], [16, 32, 48])
-    expect("the icon resources that groups 107 and 108 give",
-           [picks[(107, size)] for size in (16, 32, 48)], [picks[(108, size)] for size in (16, 32, 48)])

@@ -87,7 +87,7 @@ int ProbeMain(const std::vector<std::wstring>& args) {
   DWORD code = 0xDEAD;
   GetExitCodeProcess(examine, &code);
   Say(L"exit code " + Number(code) + L", listed after its end: " + YesNo(Lists(child)));
-  // Terminating it again is left out: Windows refuses (ERROR_ACCESS_DENIED), Wine accepts.
+  Terminate(examine, L"terminate again");  // Windows refuses an ended process; Wine accepts
   CloseHandle(waiter);
   CloseHandle(examine);
 

@@ -269,34 +269,30 @@ StagedProcess& StagedProcess::id(DWORD pid) {
   return *this;
 }
 
-StagedProcess& StagedProcess::grants(DWORD access) {
+StagedProcess& StagedProcess::change(const std::function<void(SimProcess&)>& edit) {
   Guard g(machineLock());
-  table().processes[entry_].info.grants = access;
+  edit(table().processes[entry_].info);
   return *this;
+}
+
+StagedProcess& StagedProcess::grants(DWORD access) {
+  return change([&](SimProcess& p) { p.grants = access; });
 }
 
 StagedProcess& StagedProcess::hidesModules() {
-  Guard g(machineLock());
-  table().processes[entry_].info.modulesListed = false;
-  return *this;
+  return change([](SimProcess& p) { p.modulesListed = false; });
 }
 
 StagedProcess& StagedProcess::refusesTermination() {
-  Guard g(machineLock());
-  table().processes[entry_].info.mayTerminate = false;
-  return *this;
+  return change([](SimProcess& p) { p.mayTerminate = false; });
 }
 
 StagedProcess& StagedProcess::endsAfterTermination(uint64_t ms) {
-  Guard g(machineLock());
-  table().processes[entry_].info.endsAfterTermination = ms;
-  return *this;
+  return change([&](SimProcess& p) { p.endsAfterTermination = ms; });
 }
 
 StagedProcess& StagedProcess::survivesTermination() {
-  Guard g(machineLock());
-  table().processes[entry_].info.endsAfterTermination.reset();
-  return *this;
+  return change([](SimProcess& p) { p.endsAfterTermination.reset(); });
 }
 
 StagedProcess& StagedProcess::endsAfter(uint64_t ms, DWORD exitCode) {

@@ -1,7 +1,11 @@
 // Stages on a Wine machine what the shell or the Task Scheduler must make, and reads it back.
 //   stage.exe shortcut LNK TARGET     a shell link at LNK (folders made) whose target is TARGET
-//   stage.exe task NAME PROGRAM       a task started at logon, in the root folder, running PROGRAM
-//   stage.exe task-exists NAME        exit 0 when the root folder holds the task NAME, else 1
+//   stage.exe task NAME PROGRAM [FOLDER]
+//                                     a task started at logon running PROGRAM, in the root folder
+//                                     or in FOLDER ("\Vornak", made when missing)
+//   stage.exe task-exists NAME [FOLDER]
+//                                     exit 0 when the root folder (or FOLDER) holds the task NAME,
+//                                     else 1
 //   stage.exe spawn PATH [SECONDS]    copies this tool to PATH and starts it there, sleeping
 //                                     SECONDS (default 600); prints "pid <n>"
 //   stage.exe sleep SECONDS
@@ -89,6 +93,22 @@ ITaskFolder* RootFolder(ITaskService** service) {
   return root;
 }
 
+// The folder at `path` ("\" is the root itself, with a reference of its own), made
+// when `make` and missing; null when it cannot be had.
+ITaskFolder* FolderAt(ITaskFolder* root, ITaskService* service, const std::wstring& path, bool make) {
+  ITaskFolder* folder = nullptr;
+  BSTR name = SysAllocString(path.c_str());
+  HRESULT hr = service->GetFolder(name, &folder);
+  if (FAILED(hr) && make) {
+    VARIANT noSecurity;
+    VariantInit(&noSecurity);
+    hr = root->CreateFolder(name, noSecurity, &folder);
+  }
+  SysFreeString(name);
+  if (FAILED(hr)) Fail(L"task folder", hr);
+  return SUCCEEDED(hr) ? folder : nullptr;
+}
+
 void ReleaseScheduler(ITaskFolder* root, ITaskService* service) {
   if (root) root->Release();
   if (service) service->Release();
@@ -124,10 +144,11 @@ HRESULT DefineLogonTask(ITaskDefinition* definition, const std::wstring& program
   return hr;
 }
 
-int MakeTask(const std::wstring& name, const std::wstring& program) {
+int MakeTask(const std::wstring& name, const std::wstring& program, const std::wstring& folderPath) {
   ITaskService* service = nullptr;
   ITaskFolder* root = RootFolder(&service);
-  if (!root) return ReleaseScheduler(root, service), 2;
+  ITaskFolder* folder = root ? FolderAt(root, service, folderPath, true) : nullptr;
+  if (!folder) return ReleaseScheduler(root, service), 2;
   ITaskDefinition* definition = nullptr;
   HRESULT hr = service->NewTask(0, &definition);
   if (SUCCEEDED(hr)) {
@@ -137,26 +158,29 @@ int MakeTask(const std::wstring& name, const std::wstring& program) {
       VariantInit(&empty);
       BSTR taskName = SysAllocString(name.c_str());
       IRegisteredTask* task = nullptr;
-      hr = root->RegisterTaskDefinition(taskName, definition, TASK_CREATE_OR_UPDATE, empty, empty,
-                                        TASK_LOGON_INTERACTIVE_TOKEN, empty, &task);
+      hr = folder->RegisterTaskDefinition(taskName, definition, TASK_CREATE_OR_UPDATE, empty, empty,
+                                          TASK_LOGON_INTERACTIVE_TOKEN, empty, &task);
       SysFreeString(taskName);
       if (task) task->Release();
     }
     definition->Release();
   }
+  folder->Release();
   ReleaseScheduler(root, service);
   return SUCCEEDED(hr) ? 0 : Fail(L"task", hr);
 }
 
-int TaskExists(const std::wstring& name) {
+int TaskExists(const std::wstring& name, const std::wstring& folderPath) {
   ITaskService* service = nullptr;
   ITaskFolder* root = RootFolder(&service);
-  if (!root) return ReleaseScheduler(root, service), 2;
+  ITaskFolder* folder = root ? FolderAt(root, service, folderPath, false) : nullptr;
+  if (!folder) return ReleaseScheduler(root, service), root ? 1 : 2;
   BSTR taskName = SysAllocString(name.c_str());
   IRegisteredTask* task = nullptr;
-  HRESULT hr = root->GetTask(taskName, &task);
+  HRESULT hr = folder->GetTask(taskName, &task);
   SysFreeString(taskName);
   if (task) task->Release();
+  folder->Release();
   ReleaseScheduler(root, service);
   return SUCCEEDED(hr) ? 0 : 1;
 }
@@ -303,8 +327,8 @@ int wmain() {
   LocalFree(argv);
   std::wstring verb = argc > 1 ? a[1] : L"";
   if (verb == L"shortcut" && argc == 4) return MakeShortcut(a[2], a[3]);
-  if (verb == L"task" && argc == 4) return MakeTask(a[2], a[3]);
-  if (verb == L"task-exists" && argc == 3) return TaskExists(a[2]);
+  if (verb == L"task" && (argc == 4 || argc == 5)) return MakeTask(a[2], a[3], argc == 5 ? a[4] : L"\\");
+  if (verb == L"task-exists" && (argc == 3 || argc == 4)) return TaskExists(a[2], argc == 4 ? a[3] : L"\\");
   if (verb == L"spawn" && (argc == 3 || argc == 4)) return Spawn(a[2], argc == 4 ? a[3] : L"600");
   if (verb == L"sleep" && argc == 3) return Sleep(static_cast<DWORD>(_wtoi(a[2].c_str())) * 1000), 0;
   if (verb == L"running" && argc == 3) return Running(a[2]);

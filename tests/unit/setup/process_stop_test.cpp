@@ -77,12 +77,6 @@ class ProcessStop : public MachineTest {
     for (DWORD i = 0; i < count; ++i) Run(L"Busy.exe").grants(0);
     return Run(kProgram);
   }
-  // Ends one case of a table: nothing left open or misused, and a fresh machine for the next.
-  void EndCase() {
-    EXPECT_THAT(machine.leaks(), IsEmpty());
-    EXPECT_THAT(machine.problems(), IsEmpty());
-    winsim::Machine::fresh();
-  }
 };
 
 TEST_F(ProcessStop, LogsEachOpenedProcessAndStopsTheFirstListedOne) {
@@ -133,12 +127,13 @@ TEST_F(ProcessStop, OpensOneProcessAtATimeAndWaitsThroughASecondHandle) {
 
 TEST_F(ProcessStop, StopsTheListedProgramWhateverTheCaseOfItsName) {
   for (const WCHAR* image : {L"PelmoRastik.exe", L"PELMORASTIK.EXE", L"pelmorastik.exe", L"pElMoRaStIk.ExE"}) {
-    SCOPED_TRACE(Narrow(image));
+    const std::string label = Narrow(image);
+    SCOPED_TRACE(label);
     auto program = Run(image);
     Stop();
     EXPECT_THAT(machine.debugLines(), ElementsAreArray(Join(ListLines(kProgram), StopLines(image, program.pid()))));
     EXPECT_TRUE(Stopped(program));
-    EndCase();
+    EndCase(label);
   }
 }
 
@@ -147,7 +142,8 @@ TEST_F(ProcessStop, StopsTheListedProgramWhateverTheCaseOfItsName) {
 TEST_F(ProcessStop, PassesOverNamesThatAreNoWholeEntryOfTheList) {
   for (const WCHAR* decoy : {L"k.exe", L"tik.exe", L"e", L"Rastik.exe", L"PelmoRastik", L".exe",
                              L"OldPelmoRastik.exe", L"PelmoRastik.exe.bak", L"Setup.exe", L""}) {
-    SCOPED_TRACE("decoy \"" + Narrow(decoy) + "\"");
+    const std::string label = "decoy \"" + Narrow(decoy) + "\"";
+    SCOPED_TRACE(label);
     auto first = Run(decoy);
     auto program = Run(kProgram);
     Stop();
@@ -155,7 +151,7 @@ TEST_F(ProcessStop, PassesOverNamesThatAreNoWholeEntryOfTheList) {
                                                             StopLines(kProgram, program.pid()))));
     EXPECT_TRUE(Untouched(first));
     EXPECT_TRUE(Stopped(program));
-    EndCase();
+    EndCase(label);
   }
 }
 
@@ -177,14 +173,15 @@ TEST_F(ProcessStop, ListOfSeveralNames) {
            {L"Tool.exe-PelmoRastik.exe", {L"PelmoRastik.exe", L"Tool.exe"}, -1},
            {L"", {L"PelmoRastik.exe", L"e"}, -1},
            {L";;", {L"PelmoRastik.exe", L""}, -1}}) {
-    SCOPED_TRACE("list \"" + Narrow(c.list) + "\"");
+    const std::string label = "list \"" + Narrow(c.list) + "\"";
+    SCOPED_TRACE(label);
     std::vector<winsim::StagedProcess> staged;
     for (const WCHAR* image : c.running) staged.push_back(Run(image));
     Stop(c.list);
     for (size_t i = 0; i < staged.size(); ++i)
       EXPECT_EQ(static_cast<int>(i) == c.stopped, Stopped(staged[i])) << Narrow(c.running[i]);
     EXPECT_EQ(c.stopped >= 0 ? 1u : 0u, machine.calls("TerminateProcess").size());
-    EndCase();
+    EndCase(label);
   }
 }
 
@@ -195,11 +192,12 @@ TEST_F(ProcessStop, WhichCharactersSeparateEntries) {
   const std::wstring others = L"-_.+=&'()[]{}~!@#$%^x0\x7f\xa0\x2000";
   for (const std::wstring* set : {&separators, &others}) {
     for (WCHAR c : *set) {
-      SCOPED_TRACE("character U+" + std::to_string(static_cast<unsigned>(c)));
+      const std::string label = "character U+" + std::to_string(static_cast<unsigned>(c));
+      SCOPED_TRACE(label);
       auto program = Run(kProgram);
       Stop(std::wstring(L"Tool.exe") + c + kProgram + c);
       EXPECT_EQ(set == &separators, Stopped(program));
-      EndCase();
+      EndCase(label);
     }
   }
 }
@@ -250,7 +248,7 @@ TEST_F(ProcessStop, ProcessThatCannotBeOpenedIsPassedOverSilently) {
     EXPECT_THAT(machine.debugLines(), ElementsAreArray(Join(ListLines(kProgram), StopLines(kProgram, program.pid()))));
     EXPECT_TRUE(Untouched(closed));
     EXPECT_TRUE(Stopped(program));
-    EndCase();
+    EndCase(c.what);
   }
 }
 
@@ -278,13 +276,14 @@ TEST_F(ProcessStop, UnreadableNameIsUnknown) {
     if (c.stopped) expected = Join(ListLines(c.list), StopLines(L"<unknown>", unreadable.pid()));
     EXPECT_THAT(machine.debugLines(), ElementsAreArray(expected));
     EXPECT_EQ(c.stopped, Stopped(unreadable));
-    EndCase();
+    EndCase(c.what);
   }
 }
 
 TEST_F(ProcessStop, NoProcessListMeansNothingExamined) {
   for (bool fails : {true, false}) {
-    SCOPED_TRACE(fails ? "the list cannot be read" : "the list is empty");
+    const std::string label = fails ? "the list cannot be read" : "the list is empty";
+    SCOPED_TRACE(label);
     winsim::StagedProcess program(0);
     if (fails) {
       program = Run(kProgram);
@@ -296,7 +295,7 @@ TEST_F(ProcessStop, NoProcessListMeansNothingExamined) {
     if (fails) {
       EXPECT_TRUE(Untouched(program));
     }
-    EndCase();
+    EndCase(label);
   }
 }
 
@@ -324,12 +323,13 @@ TEST_F(ProcessStop, LongProcessListsAreReadWhole) {
            {3000, {L"4096", L"8192", L"16384"}, true},
            {65535, {L"4096", L"8192", L"16384", L"32768", L"65536", L"131072", L"262144"}, true},
            {65536, {L"4096", L"8192", L"16384", L"32768", L"65536", L"131072", L"262144"}, false}}) {
-    SCOPED_TRACE(std::to_string(c.before) + " processes before the program");
+    const std::string label = std::to_string(c.before) + " processes before the program";
+    SCOPED_TRACE(label);
     auto program = ProgramBehind(c.before);
     Stop();
     EXPECT_THAT(ListingSizes(), ElementsAreArray(c.sizes));
     EXPECT_EQ(c.stopped, Stopped(program));
-    EndCase();
+    EndCase(label);
   }
 }
 
@@ -355,7 +355,7 @@ TEST_F(ProcessStop, LongListThatCannotGrowIsExaminedAsFarAsRead) {
     machine.fail(c.failing, c.target, ERROR_NOT_ENOUGH_MEMORY);
     Stop();
     EXPECT_EQ(c.stopped, Stopped(program));
-    EndCase();
+    EndCase(c.what);
   }
 }
 
@@ -373,13 +373,14 @@ TEST_F(ProcessStop, OnlyTheLettersAToZIgnoreCase) {
                                                    {L"P\xc9LMO.EXE", L"P\xc9lmo.exe", L"p\xc9lmo.exe", true},
                                                    {L"P\xc9LMO.EXE", L"p\xe9lmo.exe", L"p\xc9lmo.exe", false},
                                                    {L"\x100" L"B.EXE", L"\x101" L"b.exe", L"\x100" L"b.exe", false}}) {
-    SCOPED_TRACE(Narrow(c.list) + " / " + Narrow(c.image));
+    const std::string label = Narrow(c.list) + " / " + Narrow(c.image);
+    SCOPED_TRACE(label);
     auto process = Run(c.image);
     Stop(c.list);
     ASSERT_LE(2u, machine.debugLines().size());
     EXPECT_EQ(Tagged(std::wstring(L"Input list of process to be killed: ") + c.lowered + L"\n"), machine.debugLines()[1]);
     EXPECT_EQ(c.stopped, Stopped(process));
-    EndCase();
+    EndCase(label);
   }
 }
 
@@ -414,7 +415,7 @@ TEST_F(ProcessStop, WaitsABoundedTimeForTheTerminatedProcessToEnd) {
     EXPECT_EQ(c.returnsAt, machine.now());
     EXPECT_EQ(!c.ended, program.state().running);
     EXPECT_TRUE(program.state().terminated);
-    EndCase();
+    EndCase(c.what);
   }
 }
 

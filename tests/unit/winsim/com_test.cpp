@@ -16,9 +16,6 @@ using ::testing::UnorderedElementsAre;
 
 namespace {
 
-const CLSID kTaskScheduler = {0x0f87369f, 0xa4e5, 0x4cfc, {0xbd, 0x3e, 0x73, 0xe6, 0x15, 0x45, 0x72, 0xdd}};
-const IID kITaskService = {0x2faba4c7, 0x4da9, 0x4013, {0x96, 0x97, 0x20, 0xcc, 0x3f, 0xd4, 0x0f, 0x85}};
-const IID kITaskFolder = {0x8cfac062, 0xa080, 0x4c15, {0x9a, 0x88, 0xaa, 0x7c, 0x2a, 0xf8, 0x0d, 0xfc}};
 const CLSID kUnknownClass = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 using SimCom = MachineTest;
@@ -86,7 +83,7 @@ TEST_F(SimCom, AThreadCanStartWithCOMInEitherModel) {
   struct Case { DWORD model; HRESULT init; winsim::Apartment found; };
   for (const Case& c : {Case{COINIT_MULTITHREADED, S_FALSE, winsim::Apartment::MultiThreaded},
                         Case{COINIT_APARTMENTTHREADED, RPC_E_CHANGED_MODE, winsim::Apartment::SingleThreaded}}) {
-    SCOPED_TRACE(c.model);
+    SCOPED_TRACE(c.model == COINIT_MULTITHREADED ? "multithreaded" : "single-threaded");
     StartedThread seen;
     g_started = &seen;
     machine.com().threadsStartInitialised(c.model);
@@ -95,9 +92,7 @@ TEST_F(SimCom, AThreadCanStartWithCOMInEitherModel) {
     EXPECT_EQ(c.found, seen.before);
     EXPECT_EQ(c.found, seen.after) << "the thread's own initialisation is undone, the one it found stays";
     EXPECT_EQ(winsim::Apartment::None, machine.com().apartment()) << "the test's thread is not touched";
-    EXPECT_THAT(machine.leaks(), IsEmpty());
-    EXPECT_THAT(machine.problems(), IsEmpty());
-    winsim::Machine::fresh();
+    EndCase(c.model == COINIT_MULTITHREADED ? "multithreaded" : "single-threaded");
   }
 }
 
@@ -129,25 +124,23 @@ TEST_F(SimCom, SecurityIsSetOncePerProcess) {
 
 TEST_F(SimCom, CreationNeedsCOMARegisteredClassAndAnInterfaceItHas) {
   struct Case { const char* what; bool initialised; CLSID clsid; IID iid; HRESULT hr; };
-  for (const Case& c : {Case{"no COM", false, kTaskScheduler, kITaskService, CO_E_NOTINITIALIZED},
-                        Case{"unknown class", true, kUnknownClass, kITaskService, REGDB_E_CLASSNOTREG},
-                        Case{"interface it lacks", true, kTaskScheduler, kITaskFolder, E_NOINTERFACE}}) {
+  for (const Case& c : {Case{"no COM", false, winsim::kTaskSchedulerClass, winsim::kIidTaskService, CO_E_NOTINITIALIZED},
+                        Case{"unknown class", true, kUnknownClass, winsim::kIidTaskService, REGDB_E_CLASSNOTREG},
+                        Case{"interface it lacks", true, winsim::kTaskSchedulerClass, winsim::kIidTaskFolder, E_NOINTERFACE}}) {
     SCOPED_TRACE(c.what);
     if (c.initialised) CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     void* object = &object;
     EXPECT_EQ(c.hr, CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, &object));
     EXPECT_EQ(nullptr, object);
     if (c.initialised) CoUninitialize();
-    EXPECT_THAT(machine.leaks(), IsEmpty());
-    EXPECT_THAT(machine.problems(), IsEmpty());
-    winsim::Machine::fresh();
+    EndCase(c.what);
   }
 }
 
 TEST_F(SimCom, AnObjectIsALeakUntilReleasedAndMayNotOutliveCOM) {
   ASSERT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_MULTITHREADED));
   ITaskService* service = nullptr;
-  ASSERT_EQ(S_OK, CoCreateInstance(kTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, kITaskService,
+  ASSERT_EQ(S_OK, CoCreateInstance(winsim::kTaskSchedulerClass, nullptr, CLSCTX_INPROC_SERVER, winsim::kIidTaskService,
                                    reinterpret_cast<void**>(&service)));
   EXPECT_THAT(machine.leaks(), UnorderedElementsAre(HasSubstr("COM object ITaskService"), HasSubstr("COM initialisation")));
   EXPECT_EQ(2u, service->AddRef());

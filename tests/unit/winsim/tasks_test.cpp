@@ -15,8 +15,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-const CLSID kTaskScheduler = {0x0f87369f, 0xa4e5, 0x4cfc, {0xbd, 0x3e, 0x73, 0xe6, 0x15, 0x45, 0x72, 0xdd}};
-const IID kITaskService = {0x2faba4c7, 0x4da9, 0x4013, {0x96, 0x97, 0x20, 0xcc, 0x3f, 0xd4, 0x0f, 0x85}};
 const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 const HRESULT kNotConnected = static_cast<HRESULT>(0x800704E3);
 
@@ -26,7 +24,7 @@ class SimTasks : public MachineTest {
   void SetUp() override {
     MachineTest::SetUp();
     ASSERT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-    ASSERT_EQ(S_OK, CoCreateInstance(kTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, kITaskService,
+    ASSERT_EQ(S_OK, CoCreateInstance(winsim::kTaskSchedulerClass, nullptr, CLSCTX_INPROC_SERVER, winsim::kIidTaskService,
                                      reinterpret_cast<void**>(&service)));
   }
   void TearDown() override {

@@ -1,5 +1,5 @@
-// What the logon-task module's tests share: the task name Setup passes, the worker's steps as
-// the journal names them, and the end of a table case.
+// What the logon-task module's tests share: the task name Setup passes and the worker's steps
+// as the journal names them.
 #pragma once
 
 #include <windows.h>
@@ -29,12 +29,4 @@ class LogonStartTest : public MachineTest {
     return steps;
   }
   size_t Count(const char* api) const { return machine.calls(api).size(); }
-
-  // Ends one case of a table: what it left open or misused fails under its label, and the next
-  // case starts on a fresh machine.
-  void EndCase(const std::string& label) {
-    EXPECT_THAT(machine.leaks(), ::testing::IsEmpty()) << "left open by the product in case \"" << label << "\"";
-    EXPECT_THAT(machine.problems(), ::testing::IsEmpty()) << "misused by the product in case \"" << label << "\"";
-    winsim::Machine::fresh();
-  }
 };
