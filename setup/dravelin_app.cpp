@@ -7,35 +7,10 @@
 #include "package_removal.h"
 #include "previous_version.h"
 #include "product.h"
-#include "program_run.h"
 
 namespace {
 
 constexpr DWORD kModulePathSize = 1024;
-const WCHAR kSystemSubfolder[] = L"\\system32";
-
-// The Windows Installer's full path in the system folder. False when the system folder cannot
-// be read or the path does not fit.
-bool InstallerPath(WCHAR (&path)[MAX_PATH]) {
-  UINT length = GetSystemDirectoryW(path, MAX_PATH);
-  if (length == 0 || length + 1 + lstrlenW(INSTALLER_PROGRAM) >= MAX_PATH) return false;
-  lstrcatW(path, L"\\");
-  lstrcatW(path, INSTALLER_PROGRAM);
-  return true;
-}
-
-// Removes a release from "2.0.4" on: the Windows Installer uninstalls the fixed product code,
-// with the Windows folder's "system32" as working folder ("\system32" alone when the Windows
-// folder cannot be read or leaves no room for it).
-void RemoveWithInstaller() {
-  WCHAR workingFolder[MAX_PATH] = {};
-  GetWindowsDirectoryW(workingFolder, MAX_PATH);
-  if (lstrlenW(workingFolder) + lstrlenW(kSystemSubfolder) >= MAX_PATH) workingFolder[0] = L'\0';
-  lstrcatW(workingFolder, kSystemSubfolder);
-
-  WCHAR installer[MAX_PATH] = {};
-  if (InstallerPath(installer)) ExecuteAndWait(workingFolder, installer, SILENT_UNINSTALL_PARAMETERS);
-}
 
 // Sets `folder` to Setup's own folder, without a trailing backslash. False, with `folder`
 // empty, when Setup's own path cannot be read whole.
@@ -71,7 +46,7 @@ BOOL CDravelinApp::InitInstance() {
       RemoveInstallShieldPackage(keyPath);
     } else {
       WriteDebugLog(L"Remove MSI-based package");
-      RemoveWithInstaller();
+      RemoveMsiPackage();
     }
   }
 

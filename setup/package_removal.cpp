@@ -1,6 +1,7 @@
-// Step-by-step removal of an early release: through its Start-menu shortcut to its running
-// program, its logon start and its installation folder; then the shortcut and the Uninstall
-// key. And Setup's test for Windows Vista or later.
+// The two ways of removing the earlier release: the Windows Installer's silent uninstall for a
+// release from "2.0.4" on; step by step for an older one, through its Start-menu shortcut to its
+// running program, its logon start and its installation folder, then the shortcut and the
+// Uninstall key. And Setup's test for Windows Vista or later.
 #include "package_removal.h"
 
 #include <shlobj.h>
@@ -12,10 +13,22 @@
 #include "logon_task/logon_start.h"
 #include "process_stop.h"
 #include "product.h"
+#include "program_run.h"
 
 namespace {
 
 constexpr int kTargetChars = 1024;  // the shortcut's target, the terminator included
+const WCHAR kSystemSubfolder[] = L"\\system32";
+
+// The Windows Installer's full path in the system folder. False when the system folder cannot
+// be read or the path does not fit.
+bool InstallerPath(WCHAR (&path)[MAX_PATH]) {
+  UINT length = GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length + 1 + lstrlenW(INSTALLER_PROGRAM) >= MAX_PATH) return false;
+  lstrcatW(path, L"\\");
+  lstrcatW(path, INSTALLER_PROGRAM);
+  return true;
+}
 
 // COM on this thread as a single-threaded apartment while the holder lives. It is undone only
 // when this start succeeded (S_OK or S_FALSE): a thread already in another apartment keeps its
@@ -142,6 +155,16 @@ void RemoveThroughShortcut() {
 }  // the search closes after the deletion
 
 }  // namespace
+
+void RemoveMsiPackage() {
+  WCHAR workingFolder[MAX_PATH] = {};
+  GetWindowsDirectoryW(workingFolder, MAX_PATH);
+  if (lstrlenW(workingFolder) + lstrlenW(kSystemSubfolder) >= MAX_PATH) workingFolder[0] = L'\0';
+  lstrcatW(workingFolder, kSystemSubfolder);
+
+  WCHAR installer[MAX_PATH] = {};
+  if (InstallerPath(installer)) ExecuteAndWait(workingFolder, installer, SILENT_UNINSTALL_PARAMETERS);
+}
 
 void RemoveInstallShieldPackage(CString keyPath) {
   RemoveThroughShortcut();
