@@ -81,7 +81,8 @@ class EarlyRelease : public MachineTest {
     Left left;
     left.programRuns = !machine.processes().named(L"PelmoRastik.exe").at(0).terminated;
     left.task = machine.tasks().exists(L"\\", kTask);
-    left.runValues = machine.registry().hasValue(kRun, L"Pelmo Rastik");
+    left.runValues = machine.registry().hasValue(kRun, L"Pelmo Rastik") &&
+                     (runValues_ < 2 || machine.registry().hasValue(kRun, L"Vornak Pelmo Rastik"));
     left.folder = machine.files().exists(kFolder);
     left.shortcut = machine.files().exists(kShortcut);
     return left;
@@ -114,6 +115,7 @@ TEST_F(EarlyRelease, RemovesEverythingThroughTheShortcutOnVistaAndLater) {
   Remove();
   EXPECT_THAT(machine.debugLines(), ElementsAreArray(Join({ShortcutLines(), StopLines()})));
   ExpectLeft({false, false, true, false, false}, "Windows 7");
+  EXPECT_THAT(machine.calls("SHDeleteValueW"), IsEmpty()) << "no Run value touched";
   EXPECT_TRUE(machine.files().exists(L"C:\\Program Files\\Vornak")) << "the folder above it stays";
   // The shell-link object was asked for the target as stored, into 1024 characters.
   EXPECT_THAT(machine.calls("IPersistFile::Load"), ElementsAre(::testing::Field(&winsim::Call::args, ElementsAre(kShortcut, L"0x0"))));
@@ -166,7 +168,7 @@ TEST_F(EarlyRelease, AFailingStepSkipsOnlyWhatDependsOnIt) {
     bool shortcutLeft;
     Shortcut shortcut = Shortcut::Link;
   };
-  const std::vector<std::wstring> none;
+  const std::vector<std::wstring> none;  // no line at all
   const std::vector<std::wstring> firstLine = {ShortcutLines()[0]};
   for (const Case& c : std::vector<Case>{
            {"the shell gives no programs folder", [](winsim::Machine& m) { m.folders().special(CSIDL_COMMON_PROGRAMS, L""); },
@@ -240,7 +242,9 @@ TEST_F(EarlyRelease, TheTargetsFolderIsRemovedOnlyWhenItIsAnInstallationFolder) 
     machine.files().folder(L"C:\\Program Files").shortName(L"PROGRA~1");
     machine.files().file(L"C:\\Program Files\\Vornak Keep\\keep.txt");
     machine.files().file(L"C:\\Windows\\System32\\drivers\\x.sys");
-    machine.files().file(L"C:\\Tools\\PelmoRastik.exe");
+    // What a relative folder would name: one below Setup's current folder.
+    machine.files().file(L"C:\\Kits\\Tools\\PelmoRastik.exe");
+    machine.files().file(L"C:\\Kits\\%ProgramFiles%\\Vornak\\Pelmo Rastik 1.9\\PelmoRastik.exe");
     // A target without a backslash, or with only a leading one, gives the empty folder.
     const size_t lastBackslash = c.target.rfind(L'\\');
     const bool removed = c.refused.empty() && lastBackslash != std::wstring::npos && lastBackslash > 0;
@@ -250,7 +254,8 @@ TEST_F(EarlyRelease, TheTargetsFolderIsRemovedOnlyWhenItIsAnInstallationFolder) 
     EXPECT_THAT(machine.debugLines(), ElementsAreArray(Join({ShortcutLines(), StopLines(), folderLine}))) << c.what;
     ExpectLeft({false, false, true, !removed, false}, c.what);
     for (const wchar_t* kept : {L"C:\\Program Files\\Vornak Keep\\keep.txt", L"C:\\Windows\\System32\\drivers\\x.sys",
-                                L"C:\\Tools\\PelmoRastik.exe"})
+                                L"C:\\Kits\\Tools\\PelmoRastik.exe",
+                                L"C:\\Kits\\%ProgramFiles%\\Vornak\\Pelmo Rastik 1.9\\PelmoRastik.exe"})
       EXPECT_TRUE(machine.files().exists(kept)) << c.what << ": " << Narrow(kept);
     EndCase(c.what);
   }
