@@ -18,7 +18,7 @@ int ProbeMain(const std::vector<std::wstring>&) {
     Say(L"full " + Quote(path) + L": result " + Number(result) + L" last error " + Hex(GetLastError()) + L" " +
         Quote(buffer, result < 300 ? result : 0));
   }
-  WCHAR small[12];
+  WCHAR small[13];
   LPWSTR filePart = nullptr;
   Say(L"full into 12: " + Number(GetFullPathNameW(L"C:\\a\\..\\Windows\\x", 12, small, &filePart)));
   DWORD result = GetFullPathNameW(L"C:\\a\\..\\Windows\\x", 13, small, &filePart);

@@ -4,6 +4,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <vector>
+
 #include "machine_test.h"
 
 namespace {
@@ -28,6 +30,7 @@ class SimShellLink : public MachineTest {
   // GetPath into `chars` characters: the result and the text.
   std::pair<HRESULT, std::wstring> Path(int chars, DWORD flags) {
     std::vector<WCHAR> buffer(chars + 1, L'#');
+    buffer[chars] = L'\0';  // a failed call writes nothing
     HRESULT hr = link_->GetPath(buffer.data(), chars, nullptr, flags);
     return {hr, buffer.data()};
   }
