@@ -22,6 +22,12 @@ foreach(lib framework_objs setup_objs launcher_objs)
   target_link_libraries(${lib} PUBLIC winsim)
 endforeach()
 
+# The fuzz preset builds the fuzz targets alone (cmake/fuzz.cmake).
+if(FUZZ_TARGETS)
+  include(cmake/fuzz.cmake)
+  return()
+endif()
+
 # One test program per deliverable, plus the simulation's own checks.
 function(add_unit_tests name)
   file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/${name}/*.cpp)
