@@ -22,6 +22,10 @@ void StageString(const std::wstring& keyPath, const std::wstring& name, const st
 
 void StageVersion(DWORD major, DWORD minor, DWORD build) { winsim::machine().system().version(major, minor, build); }
 
+DWORD StageProcess(const std::wstring& path) { return winsim::machine().processes().running(path).pid(); }
+
+bool RunAsStagedProcess(const std::vector<std::wstring>&) { return false; }
+
 void Say(const std::wstring& line) {
   std::string utf8;
   for (wchar_t c : line) {

@@ -32,10 +32,8 @@ void LauncherTest::StageLauncher() {
   machine.system().programPath(kLauncherPath).commandLine(L"\"" + kLauncherPath + L"\"");
 }
 
-void LauncherTest::NextCase() {
-  EXPECT_THAT(machine.leaks(), ::testing::IsEmpty()) << "left open by the product";
-  EXPECT_THAT(machine.problems(), ::testing::IsEmpty());
-  winsim::Machine::fresh();
+void LauncherTest::EndCase(const std::string& label) {
+  MachineTest::EndCase(label);
   StageLauncher();
 }
 

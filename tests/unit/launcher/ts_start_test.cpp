@@ -47,9 +47,9 @@ TEST_F(TsStart, HandsOverTheCommandLineAfterTheProgramName) {
            // The program is found from the module, not from the name on the command line.
            {L"Launcher\t\t-v", L"-v"},
        }) {
-    NextCase();
     EXPECT_EQ(0, Launch(c.commandLine));
     ExpectTsStarted(kTsPath, c.parameters);
+    EndCase(Narrow(c.commandLine));
   }
 }
 
@@ -61,10 +61,10 @@ TEST_F(TsStart, TsIsBesideTheLauncher) {
            {L"Launcher.exe", L"Launcher.exe\\ts.exe"},             // no backslash: the path stays whole
            {deepFolder + L"\\L.exe", deepFolder + L"\\ts.exe"},    // 259 characters still fit
        }) {
-    NextCase();
     machine.system().programPath(c.modulePath);
     EXPECT_EQ(0, LaunchWith(L"-a"));
     ExpectTsStarted(c.tsPath, L"-a");
+    EndCase(Narrow(c.modulePath));
   }
 }
 
@@ -87,11 +87,11 @@ TEST_F(TsStart, FailedStartGoesUnnoticed) {
 // A path that was cut names another file: nothing is logged or started.
 TEST_F(TsStart, NothingStartsFromAPathThatWasCutOrNeverRead) {
   for (const PathThatDoesNotFit& c : PathsThatDoNotFit(L"ts.exe")) {
-    NextCase();
     StagePath(c);
     EXPECT_EQ(0, LaunchWith(L"--device 3 --port COM4")) << c.what;
     EXPECT_THAT(machine.shell().launches(), IsEmpty()) << c.what;
     EXPECT_THAT(machine.debugLines(), IsEmpty()) << c.what;
+    EndCase(c.what);
   }
 }
 

@@ -81,7 +81,6 @@ TEST_F(SetupFlow, OpensThePackageBesideSetupWithSetupsArguments) {
            {L"C:\\Kits\\Setup.exe", L"\"C:\\Kits\\Setup.exe\"", L"C:\\Kits\\data\\409.msi", L""},
            {L"C:\\Kits\\Setup.exe", L"C:\\Kits\\Setup.exe", L"C:\\Kits\\data\\409.msi", L""},
        }) {
-    machine.fresh();
     machine.system().programPath(c.program);
     EXPECT_EQ(0, RunSetup(c.commandLine));
     EXPECT_THAT(machine.debugLines(), ElementsAre(kStart, kInstall, Tagged(L"Try to launch " + c.package + L"\n")));
@@ -94,6 +93,7 @@ TEST_F(SetupFlow, OpensThePackageBesideSetupWithSetupsArguments) {
     EXPECT_EQ(c.parameters, launch.parameters) << Narrow(c.commandLine);
     EXPECT_EQ(L"(null)", launch.directory);
     EXPECT_EQ(SW_SHOW, launch.show);
+    EndCase(Narrow(c.commandLine));
   }
 }
 
@@ -101,7 +101,6 @@ TEST_F(SetupFlow, OpensThePackageBesideSetupWithSetupsArguments) {
 TEST_F(SetupFlow, OpensNothingWhenItsOwnPathCannotBeReadWhole) {
   const std::wstring logged = Tagged(L"Try to launch \\data\\409.msi\n");
   for (bool unreadable : {true, false}) {
-    machine.fresh();
     if (unreadable)
       machine.fail("GetModuleFileNameW", ERROR_ACCESS_DENIED);
     else
@@ -109,6 +108,7 @@ TEST_F(SetupFlow, OpensNothingWhenItsOwnPathCannotBeReadWhole) {
     EXPECT_EQ(0, RunSetup(L"Setup.exe /passive"));
     EXPECT_THAT(machine.debugLines(), ElementsAre(kStart, kInstall, logged)) << unreadable;
     EXPECT_THAT(machine.shell().launches(), IsEmpty()) << unreadable;
+    EndCase(unreadable ? "path unreadable" : "path too long");
   }
 }
 
@@ -132,8 +132,8 @@ TEST_F(SetupFlow, UsesNoInstallerPathThatDoesNotFit) {
            {20, 247, folder(247) + L"\\msiexec.exe", folder(20) + L"\\system32"},
            {20, 248, L"", L""},
        }) {
-    SCOPED_TRACE(std::to_string(c.windowsLength) + " " + std::to_string(c.systemLength));
-    machine.fresh();
+    const std::string label = std::to_string(c.windowsLength) + " " + std::to_string(c.systemLength);
+    SCOPED_TRACE(label);
     machine.system().windowsFolder(folder(c.windowsLength)).systemFolder(folder(c.systemLength));
     machine.registry().key(kEntry).string(L"DisplayName", PRODUCT_DISPLAY_NAME).string(L"DisplayVersion", L"3.0");
     EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\""));
@@ -144,5 +144,6 @@ TEST_F(SetupFlow, UsesNoInstallerPathThatDoesNotFit) {
       EXPECT_EQ(c.installer, launches[0].file);
       EXPECT_EQ(c.directory, launches[0].directory);
     }
+    EndCase(label);
   }
 }
