@@ -99,8 +99,9 @@ def launcher_command_line():
 
 def debug_log():
     seeds = {}
-    for pick in range(8):
-        seeds[f"format{pick}"] = bytes([pick]) + text("C:\\Kits\\data\\409.msi")
+    for pick in range(16):  # the formats in the order they were collected; enough for more
+        argument = text("C:\\Kits\\data\\409.msi") + struct.pack("<I", 508)
+        seeds[f"format{pick}"] = bytes([pick]) + argument + argument
     for length in (0, 200, 221, 222, 223, 600):
         seeds[f"argument{length}"] = bytes([5]) + text("p" * length)
     seeds["percent_argument"] = bytes([5]) + text("%s%u%%\n")
