@@ -107,5 +107,6 @@ TEST_F(SimSystem, StartupArgumentsEndAtTheCommandLinesFirstNull) {
     machine.system().commandLine(c.line);
     EXPECT_EQ(c.arguments, machine.system().startupArguments()) << Narrow(c.line);
     EXPECT_EQ(c.line.substr(0, c.line.find(L'\0')), std::wstring(GetCommandLineW()));
+    EndCase(Narrow(c.line));
   }
 }
