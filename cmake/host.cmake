@@ -22,6 +22,12 @@ foreach(lib framework_objs setup_objs launcher_objs)
   target_link_libraries(${lib} PUBLIC winsim)
 endforeach()
 
+# The fuzz preset builds the fuzz targets alone (cmake/fuzz.cmake).
+if(FUZZ_TARGETS)
+  include(cmake/fuzz.cmake)
+  return()
+endif()
+
 # One test program per deliverable, plus the simulation's own checks. Each holds every test file
 # under its folder, sub-folders included (tests/unit/setup/logon_task/, say), and a file there
 # includes the folder's shared headers as the files beside them do.

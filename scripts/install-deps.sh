@@ -6,8 +6,10 @@
 #                  and its binutils (windres for the resources); python3 draws the icons and
 #                  checks the built programs
 #   Wine tests:    32-bit Wine, and msitools/wixl to make small Windows Installer packages
+#   fuzz targets:  clang and its run-time libraries (libFuzzer and the sanitizers)
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev
+          clang libclang-rt-14-dev
           g++-mingw-w64-i686 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 python3
           wine wine32:i386 msitools wixl)
 missing=()

@@ -106,12 +106,13 @@ std::wstring SystemPart::commandLine() const {
 }
 std::wstring SystemPart::startupArguments() const {
   Guard g(machineLock());
-  const std::wstring& line = state().commandLine;
+  // The command line is the text GetCommandLineW hands out: it ends at its first null.
+  const std::wstring line = state().commandLine.substr(0, state().commandLine.find(L'\0'));
   size_t at = 0;
   bool quoted = false;
   for (; at < line.size() && (quoted || line[at] > L' '); ++at)
     if (line[at] == L'"') quoted = !quoted;
-  while (at < line.size() && line[at] != L'\0' && line[at] <= L' ') ++at;
+  while (at < line.size() && line[at] <= L' ') ++at;
   return line.substr(at);
 }
 std::vector<std::wstring> SystemPart::debugLines() const {

@@ -91,3 +91,22 @@ TEST_F(SimSystem, GetVersionPacksMajorMinorAndBuild) {
   machine.system().version(4, 10, 1998, VER_PLATFORM_WIN32_WINDOWS);
   EXPECT_EQ(0x80000A04u, GetVersion() & 0x8000FFFFu);
 }
+
+// A staged command line holding a null ends there for the run-time start-up as it does for
+// GetCommandLineW: nothing behind the null reaches lpCmdLine.
+TEST_F(SimSystem, StartupArgumentsEndAtTheCommandLinesFirstNull) {
+  using namespace std::string_literals;
+  struct Case { std::wstring line, arguments; };
+  for (const Case& c : std::initializer_list<Case>{
+           {L"\0"s, L""},
+           {L"\"a\0\" b"s, L""},
+           {L"a\0 b"s, L""},
+           {L"a b\0c"s, L"b"},
+           {L"a \0 b"s, L""},
+       }) {
+    machine.system().commandLine(c.line);
+    EXPECT_EQ(c.arguments, machine.system().startupArguments()) << Narrow(c.line);
+    EXPECT_EQ(c.line.substr(0, c.line.find(L'\0')), std::wstring(GetCommandLineW()));
+    EndCase(Narrow(c.line));
+  }
+}

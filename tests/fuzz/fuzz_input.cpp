@@ -1,0 +1,85 @@
+// Reading fuzz inputs, and the checks that end each one.
+#include "fuzz_input.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "winsim/machine.h"
+
+namespace fuzz {
+
+namespace {
+
+constexpr WCHAR kTextEnd = 0xFFFF;
+
+}  // namespace
+
+uint8_t Input::byte() { return at_ < size_ ? data_[at_++] : 0; }
+
+DWORD Input::dword() {
+  DWORD v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<DWORD>(byte()) << (8 * i);
+  return v;
+}
+
+bool Input::unit(WCHAR& u) {
+  if (size_ - at_ < 2) return false;  // at_ never passes size_
+  u = static_cast<WCHAR>(data_[at_] | (data_[at_ + 1] << 8));
+  at_ += 2;
+  return true;
+}
+
+std::wstring Input::text() {
+  std::wstring t;
+  for (WCHAR u; unit(u) && u != kTextEnd;) t.push_back(u);
+  return t;
+}
+
+std::wstring Input::rest() {
+  std::wstring t;
+  for (WCHAR u; unit(u);) t.push_back(u);
+  return t;
+}
+
+ExactText::ExactText(const std::wstring& text) {
+  const std::wstring whole = UpToNull(text);
+  chars_.reset(new WCHAR[whole.size() + 1]);
+  std::copy(whole.begin(), whole.end(), chars_.get());
+  chars_[whole.size()] = L'\0';
+}
+
+std::wstring UpToNull(const std::wstring& text) { return text.substr(0, text.find(L'\0')); }
+
+std::string Show(const std::wstring& text) {
+  std::string s;
+  for (WCHAR c : text) {
+    if (c >= 0x20 && c < 0x7F && c != L'\\') {
+      s.push_back(static_cast<char>(c));
+    } else {
+      char code[16];
+      std::snprintf(code, sizeof code, "\\x{%X}", static_cast<unsigned>(c));
+      s += code;
+    }
+  }
+  return s;
+}
+
+void Require(bool ok, const std::string& what) {
+  if (ok) return;
+  std::fprintf(stderr, "\n*** fuzz check failed: %s\n", what.c_str());
+  std::abort();
+}
+
+void RequireEqual(const std::wstring& expected, const std::wstring& actual, const std::string& what) {
+  Require(expected == actual, what + "\n    expected: \"" + Show(expected) + "\"\n    actual:   \"" + Show(actual) + "\"");
+}
+
+void RequireMachineClean() {
+  winsim::Machine& machine = winsim::machine();
+  std::string report;
+  for (const std::string& leak : machine.leaks()) report += "\n    left open: " + leak;
+  for (const std::string& problem : machine.problems()) report += "\n    misuse: " + problem;
+  Require(report.empty(), "the simulated machine's reports are not empty" + report);
+}
+
+}  // namespace fuzz

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (tests/fuzz/<target>/corpus/<seed>).
+
+Each seed is written in its target's input layout (see the comment at the top of the
+target's source): texts as UTF-16LE code units, ended by the unit U+FFFF. Run it again after
+changing a layout or a seed; files that other runs added to a corpus (inputs that once made a
+target fail) are left alone.
+"""
+import pathlib
+import struct
+
+HERE = pathlib.Path(__file__).resolve().parent
+END = b"\xff\xff"  # ends a text
+
+
+def text(s):
+    return s.encode("utf-16-le") + END
+
+
+def units(s):
+    return s.encode("utf-16-le")
+
+
+def write(target, seeds):
+    folder = HERE / target / "corpus"
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in seeds.items():
+        (folder / name).write_bytes(data)
+
+
+# ---- IsVersionOlder: null bits, text A, text B ----
+
+VERSION_ROWS = [
+    ("2.0", "2.0.4"), ("2.0.4", "2.0"), ("2.0.4", "2.0.4"), ("2.0.4.0", "2.0.4"),
+    ("02.00.04", "2.0.4"), ("V2.0.3", "2.0.4"), ("v2.0.3", "2.0.4"), ("VV3.0", "2.0.4"),
+    ("2.0.10", "2.0.4"), ("2.0.a", "2.0.4"), ("2.0.3b", "2.0.4"), ("2.0.4a", "2.0.5"),
+    ("2.0.3 beta", "2.0.4"), ("2.0.x", "2.0.4"), ("2,0,9", "2.0.4"), ("2..4", "2.0.4"),
+    ("2. .4", "2.0.4"), ("", "2.0.4"), ("2.0.4", ""), ("", ""), ("-1", "0"),
+    ("1.2.3.4.5.6.7.8.9.1", "1.2.3.4.5.6.7.8.9.2"),
+    ("1.2.3.4.5.6.7.8.9.10.1", "1.2.3.4.5.6.7.8.9.10.2"),
+    ("1.80000000", "1.7FFFFFFF"), ("2.0.0x4", "2.0.4"), (" +0x1f.\t-80000001", "1f.-7fffffff"),
+    ("2.0\x004", "2.0.5"),
+]
+
+
+def version_compare():
+    seeds = {f"row{i:02}": bytes([0]) + text(a) + text(b) for i, (a, b) in enumerate(VERSION_ROWS)}
+    seeds["null_a"] = bytes([1]) + text("2.0") + text("2.0.4")
+    seeds["null_b"] = bytes([2]) + text("2.0") + text("2.0.4")
+    write("version_compare", seeds)
+
+
+# ---- Setup's command line: the whole input ----
+
+SETUP_LINES = {
+    "quoted_passive": '"C:\\Kits\\Setup.exe" /passive',
+    "blanks_in_name": '"C:\\Program Files\\Kits\\Setup.exe" \t /qn  ',
+    "bare_name": 'C:\\Kits\\Setup.exe /a "b c"',
+    "name_only": "Setup.exe",
+    "open_quote": '"C:\\Kits\\Setup.exe /x',
+    "controls": "Setup.exe\x01\x1f\x20/q\x0b",
+    "inner_quotes": 'a"b c"d e',
+    "empty": "",
+}
+
+
+def setup_command_line():
+    write("setup_command_line", {name: units(line) for name, line in SETUP_LINES.items()})
+
+
+# ---- the Launcher: flags, program path pick, command line ----
+
+VISTA, NO_RUN_KEY, REFUSES, PRESENT = 1, 2, 4, 8
+LAUNCHER_SEEDS = {
+    "vista_arguments": (VISTA, 0, '"C:\\Program Files\\Vornak Utility\\Launcher.exe" /minimized'),
+    "vista_none": (VISTA, 0, '"C:\\Program Files\\Vornak Utility\\Launcher.exe"'),
+    "vista_root": (VISTA, 1, "C:\\Launcher.exe a b"),
+    "vista_no_backslash": (VISTA, 2, "Launcher.exe x"),
+    "vista_long_log": (VISTA, 0, "L " + "a" * 1100),
+    "vista_path_at_bound": (VISTA, 3 + 4 * 19, "L x"),  # ts.exe path of 259 characters
+    "vista_path_too_long": (VISTA, 3 + 4 * 20, "L x"),
+    "xp_sixteen": (0, 0, "L 0123456789abcdef"),
+    "xp_seventeen": (PRESENT, 0, "L 0123456789abcdefg"),
+    "xp_trailing_blanks": (0, 0, "L" + " " * 5 + "0123456789abcde  "),
+    "xp_no_key": (NO_RUN_KEY, 0, "L 0123456789abcdefg"),
+    "xp_refused": (REFUSES | PRESENT, 0, "L short"),
+    "xp_path_at_bound": (0, 3 + 4 * 10, "L 0123456789abcdefg"),  # 259 characters
+    "xp_path_too_long": (PRESENT, 3 + 4 * 11, "L 0123456789abcdefg"),
+    "xp_module_path_too_long": (PRESENT, 3 + 4 * 39, "L short"),
+}
+
+
+def launcher_command_line():
+    write("launcher_command_line",
+          {name: bytes([flags, pick]) + units(line) for name, (flags, pick, line) in LAUNCHER_SEEDS.items()})
+
+
+# ---- WriteDebugLog: format pick, then one argument per directive ----
+
+def debug_log():
+    seeds = {}
+    for pick in range(16):  # the formats in the order they were collected; enough for more
+        argument = text("C:\\Kits\\data\\409.msi") + struct.pack("<I", 508)
+        seeds[f"format{pick}"] = bytes([pick]) + argument + argument
+    for length in (0, 200, 221, 222, 223, 600):
+        seeds[f"argument{length}"] = bytes([5]) + text("p" * length)
+    seeds["percent_argument"] = bytes([5]) + text("%s%u%%\n")
+    seeds["number"] = bytes([5]) + struct.pack("<I", 508)
+    write("debug_log", seeds)
+
+
+# ---- FindPreviousVersion: flags, then subkeys ----
+
+NAME, VERSION, NAME_UPPER, VERSION_LOWER, OTHER, DEFAULT = range(6)
+SZ, EXPAND_SZ, MULTI_SZ, BINARY, DWORD, NONE, ANY = 0, 2, 3, 4, 5, 6, 7
+REFUSES_VALUES, READS_FAIL = 1, 2
+PRODUCT = "Vornak Pelmo Rastik"
+
+
+def value(name, data, kind=SZ, tail=b"", any_type=0):
+    typed = bytes([name, kind]) + (struct.pack("<I", any_type) if kind == ANY else b"")
+    return typed + text(data) + bytes([len(tail)]) + tail
+
+
+def subkey(name, values, flags=0):
+    return bytes([flags | (len(values) << 2)]) + text(name) + b"".join(values)
+
+
+def previous_version():
+    found = [value(NAME, PRODUCT + "\0"), value(VERSION, "2.0.3\0")]
+    seeds = {
+        "none": bytes([0]),
+        "no_uninstall_key": bytes([1]) + subkey("{old}", found),
+        "refuses_listing": bytes([2]) + subkey("{old}", found),
+        "found": bytes([0]) + subkey("{old}", found),
+        "other_case": bytes([0]) + subkey("{old}", [value(NAME_UPPER, PRODUCT.upper() + "\0"),
+                                                    value(VERSION_LOWER, "2.0.5\0")]),
+        "trailing_blank": bytes([0]) + subkey("{old}", [value(NAME, PRODUCT + " \0"), value(VERSION, "2.0.3\0")]),
+        "expandable": bytes([0]) + subkey("{old}", [value(NAME, PRODUCT + "\0", EXPAND_SZ), value(VERSION, "2.0.3\0")]),
+        "first_match_counts": bytes([0]) + subkey("A", [value(NAME, PRODUCT + "\0")]) + subkey("B", found),
+        "version_29": bytes([0]) + subkey("{old}", [value(NAME, PRODUCT + "\0"), value(VERSION, "2" * 29 + "\0")]),
+        "version_30": bytes([0]) + subkey("{old}", [value(NAME, PRODUCT + "\0"), value(VERSION, "2" * 30 + "\0")]),
+        "version_30_unterminated": bytes([0]) + subkey("{old}", [value(NAME, PRODUCT), value(VERSION, "2" * 30)]),
+        "empty_version": bytes([0]) + subkey("{old}", [value(NAME, PRODUCT + "\0"), value(VERSION, "\0")]),
+        "odd_byte_counts": bytes([0]) + subkey("{old}", [value(NAME, PRODUCT, tail=b"\x00"),
+                                                         value(VERSION, "2.0.3", tail=b"\x41\x00\x00")]),
+        "name_too_long": bytes([0]) + subkey("{old}", [value(NAME, PRODUCT + "x" * 81 + "\0"), value(VERSION, "1\0")]),
+        "refused_then_found": bytes([0]) + subkey("A", found, REFUSES_VALUES) + subkey("B", found, READS_FAIL)
+                              + subkey("C", found),
+        "other_types": bytes([0]) + subkey("{old}", [value(NAME, PRODUCT + "\0"), value(VERSION, "\x02\0", DWORD),
+                                                     value(OTHER, "x" * 300, BINARY), value(DEFAULT, "", NONE)]),
+        "any_type": bytes([0]) + subkey("{old}", [value(NAME, PRODUCT + "\0", ANY, any_type=1),
+                                                  value(VERSION, "3.0\0", ANY, any_type=0x12345678)]),
+        "same_name_twice": bytes([0]) + subkey("{OLD}", [value(OTHER, "x\0")]) + subkey("{old}", found),
+        "version_then_name_overwritten": bytes([0]) + subkey("{old}", [value(NAME, PRODUCT + "\0"),
+                                                                       value(VERSION, "2.0.3\0"),
+                                                                       value(NAME_UPPER, "Other\0")]),
+    }
+    write("previous_version", seeds)
+
+
+if __name__ == "__main__":
+    version_compare()
+    setup_command_line()
+    launcher_command_line()
+    debug_log()
+    previous_version()
