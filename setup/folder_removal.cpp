@@ -7,7 +7,6 @@
 
 #include "debug_log.h"
 #include "file_security.h"
-#include "product.h"
 
 namespace {
 
@@ -16,7 +15,6 @@ constexpr int kAccountChars = 256;   // the group's name and its domain, each
 const WCHAR kPatternFormat[] = L"%s\\*.*";
 const WCHAR kEntryFormat[] = L"%s\\%s";
 const int kPatternExtraChars = 4;    // "\*.*"
-const WCHAR kRefusedFormat[] = REFUSED_FOLDER_LOG;
 const int kShortestPathWalked = 4;   // "C:\a"; shorter: a drive or a drive's root
 const DWORD kFullAccess = GENERIC_ALL;
 
@@ -132,8 +130,10 @@ void RemoveFolderAt(LPCWSTR folder, int depth) {
 
 void RemoveFolder(LPCWSTR path) {
   if (lstrlenW(path) < kShortestPathWalked) {
-    WriteDebugLog(kRefusedFormat, path);
+    LogRefusedFolder(path);
     return;
   }
   RemoveFolderAt(path, 0);
 }
+
+void LogRefusedFolder(LPCWSTR path) { WriteDebugLog(L"RemoveFolder, ignore \"%s\" folder\n", path); }

@@ -15,6 +15,11 @@
 // folder more than kRemoveFolderDepth levels below `path`, with the folders above it.
 void RemoveFolder(LPCWSTR path);
 
+// Writes the line of a folder that is not removed: "RemoveFolder, ignore ", the path between
+// double quotes, " folder" and a line end. RemoveFolder writes it for a path it leaves alone;
+// so does the removal of an early release for a folder that is no installation folder.
+void LogRefusedFolder(LPCWSTR path);
+
 // How many levels below its folder RemoveFolder walks. Each level holds a search and about
 // 3.5 KB of stack; deeper trees can only be made with extended-length paths.
 const int kRemoveFolderDepth = 128;

@@ -119,7 +119,7 @@ void RemoveInstallationFolder(LPCWSTR folder) {
   if (IsInstallationFolder(folder))
     RemoveFolder(folder);
   else
-    WriteDebugLog(REFUSED_FOLDER_LOG, folder);
+    LogRefusedFolder(folder);
 }
 
 // What the shortcut leads to: its target's folder, the running program, the logon start.

@@ -28,6 +28,3 @@
 // the all-users Start-menu programs folder, first as Setup names it, then as the search found it.
 #define SHORTCUT_PATH_FORMAT L"%s\\" PRODUCT_SHORTCUT_FOLDER L"\\%s.Lnk"
 #define FOUND_SHORTCUT_PATH_FORMAT L"%s\\" PRODUCT_SHORTCUT_FOLDER L"\\%s"
-// The line of a folder that is not removed (by the folder removal, or the guard in front of
-// it): the folder between double quotes.
-#define REFUSED_FOLDER_LOG L"RemoveFolder, ignore \"%s\" folder\n"
