@@ -37,6 +37,18 @@ void StageString(const std::wstring& keyPath, const std::wstring& name, const st
 
 void StageVersion(DWORD, DWORD, DWORD) {}
 
+void StageFolder(const std::wstring& path) {
+  for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
+    CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+  CreateDirectoryW(path.c_str(), nullptr);
+}
+
+void StageFile(const std::wstring& path, DWORD attributes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (attributes != 0) SetFileAttributesW(path.c_str(), attributes);
+}
+
 void Say(const std::wstring& line) {
   std::wstring withEnd = line + L"\n";
   int size = WideCharToMultiByte(CP_UTF8, 0, withEnd.data(), static_cast<int>(withEnd.size()), nullptr, 0, nullptr, nullptr);
