@@ -6,6 +6,8 @@
 //                                     SECONDS (default 600); prints "pid <n>"
 //   stage.exe sleep SECONDS
 //   stage.exe running NAME            exit 0 when a process whose file is NAME runs, else 1
+//   stage.exe readonly PATH...        sets the read-only bit of each file (exit 2 when one
+//                                     does not keep it)
 // Exit code 0 on success, 1 for a "no" of a question, 2 on a failure (its HRESULT printed).
 #include <windows.h>
 #include <objbase.h>
@@ -189,6 +191,18 @@ int Running(const std::wstring& name) {
   return 1;
 }
 
+// ---- the forced folder removal's trees ----
+
+int MakeReadOnly(const std::vector<std::wstring>& paths) {
+  for (const std::wstring& path : paths) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY))
+      return Fail((L"read-only " + path).c_str(), HRESULT_FROM_WIN32(GetLastError()));
+    if (!(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)) return Fail((L"kept read-only " + path).c_str(), E_FAIL);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain() {
@@ -203,6 +217,7 @@ int wmain() {
   if (verb == L"spawn" && (argc == 3 || argc == 4)) return Spawn(a[2], argc == 4 ? a[3] : L"600");
   if (verb == L"sleep" && argc == 3) return Sleep(static_cast<DWORD>(_wtoi(a[2].c_str())) * 1000), 0;
   if (verb == L"running" && argc == 3) return Running(a[2]);
-  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running ...");
+  if (verb == L"readonly" && argc >= 3) return MakeReadOnly(std::vector<std::wstring>(a.begin() + 2, a.end()));
+  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running|readonly ...");
   return 2;
 }
