@@ -22,13 +22,16 @@ foreach(lib framework_objs setup_objs launcher_objs)
   target_link_libraries(${lib} PUBLIC winsim)
 endforeach()
 
-# One test program per deliverable, plus the simulation's own checks.
+# One test program per deliverable, plus the simulation's own checks. Each holds every test file
+# under its folder, sub-folders included (tests/unit/setup/logon_task/, say), and a file there
+# includes the folder's shared headers as the files beside them do.
 function(add_unit_tests name)
-  file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/${name}/*.cpp)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/${name}/*.cpp)
   if(NOT tests)
     return()
   endif()
   add_executable(${name}_tests ${tests} ${ARGN})
+  target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/unit/${name})
   target_link_libraries(${name}_tests PRIVATE winsim_testapi)
   gtest_discover_tests(${name}_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -19,7 +19,7 @@ LPWSTR AfxSkipProgramName(LPWSTR commandLine) {
   return p;
 }
 
-extern "C" int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine,
+extern "C" int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR /*lpCmdLine*/,
                                int nShowCmd) {
   return AfxWinMain(hInstance, hPrevInstance, AfxSkipProgramName(GetCommandLineW()), nShowCmd);
 }

@@ -62,7 +62,7 @@ void UpdateRunValue(const WCHAR* runTarget, const WCHAR* commandLine) {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd) {
+int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR lpCmdLine, int /*nShowCmd*/) {
   WCHAR folder[kPathChars] = {};
   WCHAR target[kPathChars] = {};
   int haveFolder = ReadLauncherFolder(folder);

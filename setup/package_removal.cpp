@@ -1,4 +1,4 @@
 // Placeholder: the step-by-step removal is not built yet; it removes nothing.
 #include "package_removal.h"
 
-void RemoveInstallShieldPackage(CString keyPath) {}
+void RemoveInstallShieldPackage(CString /*keyPath*/) {}

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the programs' icon files: simple geometric art, drawn here, no image tools needed.
+"""Writes the programs' icons: simple geometric art, drawn here, no image tools needed.
 
     make_icons.py OUTDIR
 
-writes OUTDIR/setup.ico and OUTDIR/launcher.ico. Each holds eight images: 16, 32 and 48
-pixels square at 8 and 32 bits per pixel, and 16 and 32 pixels at 4 bits per pixel. The
-output depends on nothing but this script, so every build makes the same bytes.
+writes OUTDIR/setup.ico, Setup's icon: 16 and 32 pixels square at 4 bits per pixel.
+The Launcher's two icon groups show the same eight images (16, 32 and 48 pixels square at 8
+and 32 bits per pixel, 16 and 32 pixels at 4 bits per pixel), and the program carries them
+once: OUTDIR/launcher-1.bin to launcher-8.bin are the images as icon resources 1 to 8, and
+OUTDIR/launcher-group.bin is the icon group directory that names them, the one directory of
+both groups. The output depends on nothing but this script, so every build makes the same
+bytes.
 """
 import os
 import struct
@@ -19,8 +23,9 @@ PALETTE_16 = [
     (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
 ]
 
-# (size, bits per pixel) of the images in each file, in file order.
-IMAGES = [(48, 32), (32, 32), (16, 32), (48, 8), (32, 8), (16, 8), (32, 4), (16, 4)]
+# (size, bits per pixel) of each program's images, in the order the icon lists them.
+SETUP_IMAGES = [(32, 4), (16, 4)]
+LAUNCHER_IMAGES = [(48, 32), (32, 32), (16, 32), (48, 8), (32, 8), (16, 8), (32, 4), (16, 4)]
 
 SUPERSAMPLE = 4  # samples per pixel side for the soft edges of the 32-bit images
 
@@ -122,25 +127,53 @@ def image(art, size, bpp):
     return header + colours + bits
 
 
-def icon_file(art):
-    """The .ico file: ICONDIR, one ICONDIRENTRY per image, then the images."""
-    images = [(size, bpp, image(art, size, bpp)) for size, bpp in IMAGES]
-    out = struct.pack("<HHH", 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for size, bpp, data in images:
-        colour_count = 16 if bpp == 4 else 0
-        out += struct.pack("<BBBBHHII", size, size, colour_count, 0, 1, bpp, len(data), offset)
+def images(art, sizes):
+    """[(size, bits per pixel, image bytes)] for each (size, bits per pixel) of `sizes`."""
+    return [(size, bpp, image(art, size, bpp)) for size, bpp in sizes]
+
+
+def entry_head(size, bpp, data):
+    """The fields that an .ico entry and an icon group entry share: width, height, colour
+    count, reserved, planes, bits per pixel, bytes of the image."""
+    colour_count = 16 if bpp == 4 else 0
+    return struct.pack("<BBBBHHI", size, size, colour_count, 0, 1, bpp, len(data))
+
+
+def icon_file(drawn):
+    """The .ico file: ICONDIR, one ICONDIRENTRY per image (ending in the image's offset in the
+    file), then the images."""
+    out = struct.pack("<HHH", 0, 1, len(drawn))
+    offset = 6 + 16 * len(drawn)
+    for size, bpp, data in drawn:
+        out += entry_head(size, bpp, data) + struct.pack("<I", offset)
         offset += len(data)
-    return out + b"".join(data for _, _, data in images)
+    return out + b"".join(data for _, _, data in drawn)
+
+
+def group_directory(drawn, first_id):
+    """An icon group resource: the header, then one entry per image (ending in the id of its
+    icon resource); the images are icon resources first_id, first_id + 1, ..."""
+    out = struct.pack("<HHH", 0, 1, len(drawn))
+    for ident, (size, bpp, data) in enumerate(drawn, first_id):
+        out += entry_head(size, bpp, data) + struct.pack("<H", ident)
+    return out
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 def main(argv):
     if len(argv) != 2:
         sys.exit("usage: make_icons.py OUTDIR")
-    os.makedirs(argv[1], exist_ok=True)
-    for name, art in (("setup.ico", setup_art), ("launcher.ico", launcher_art)):
-        with open(os.path.join(argv[1], name), "wb") as f:
-            f.write(icon_file(art))
+    out = argv[1]
+    os.makedirs(out, exist_ok=True)
+    write(os.path.join(out, "setup.ico"), icon_file(images(setup_art, SETUP_IMAGES)))
+    launcher = images(launcher_art, LAUNCHER_IMAGES)
+    for ident, (_, _, data) in enumerate(launcher, 1):
+        write(os.path.join(out, "launcher-%d.bin" % ident), data)
+    write(os.path.join(out, "launcher-group.bin"), group_directory(launcher, 1))
 
 
 if __name__ == "__main__":

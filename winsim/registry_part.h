@@ -5,7 +5,8 @@
 // Values are a type and raw bytes; string helpers store count * sizeof(WCHAR) bytes, with the
 // terminating null unless told otherwise.
 // Paths name their root as HKCR, HKCU, HKLM or HKU (or HKEY_CLASSES_ROOT and so on); a path
-// with another root is a mistake of the test and throws std::invalid_argument.
+// with another root is a mistake of the test and throws std::invalid_argument, as does a key
+// name longer than 255 characters, which Windows cannot hold.
 // A staged refusal (refuse) decides every open: RegOpenKeyExW with any refused bit in its
 // access fails with ERROR_ACCESS_DENIED; SHDeleteValueW opens with KEY_SET_VALUE, SHDeleteKeyW
 // opens each key of the tree with DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE.

@@ -178,11 +178,23 @@ class Machine:
         tool = self.copy("stage", "C:\\e2e\\stage.exe")
         return self.wine(tool, *args, check=False).returncode
 
+    def stage_lines(self, *args):
+        """Runs the staging tool for what it prints (icons ...); its output lines."""
+        tool = self.copy("stage", "C:\\e2e\\stage.exe")
+        return self.wine(tool, *args).stdout.splitlines()
+
+    def process_list(self):
+        """The running processes whose image name can be read, in the order Windows lists them:
+        [(identifier, file name)], through the staging tool."""
+        return [(int(pid), name) for pid, _, name in (line.partition(" ") for line in self.stage_lines("list")
+                                                       if line.strip())]
+
     # --- running
-    def capture(self, program, *args, timeout=120):
-        """Runs a program under the debug-output capture: (its debug lines, its exit code)."""
+    def capture(self, program, *args, timeout=120, options=()):
+        """Runs a program under the debug-output capture: (its debug lines, its exit code).
+        `options` go to the capture tool (e.g. "--no-local-alloc")."""
         tool = self.copy("capture", "C:\\e2e\\capture.exe")
-        done = self.wine(tool, "--timeout", str(timeout), program, *args, timeout=timeout + 60)
+        done = self.wine(tool, "--timeout", str(timeout), *options, program, *args, timeout=timeout + 60)
         lines, code = [], None
         for record in done.stdout.splitlines():
             kind, _, rest = record.partition(" ")

@@ -75,6 +75,20 @@ def setup_removes_msi_release_first(machine):
     expect_new_release_installed(machine, "after-removal")
 
 
+@scenario("Setup")
+def setup_out_of_memory_ends_with_one_line(machine):
+    """Every LocalAlloc of Setup's own fails: the framework's out-of-memory exception travels
+    from the string that wanted memory up to AfxWinMain, which ends Setup with its one line;
+    no package opens. Shows that exceptions work in the program as it is linked."""
+    setup = machine.setup_kit("C:\\Kits")
+    lines, code = machine.capture(setup, "MYPROP=never", "/qn", options=("--no-local-alloc",))
+    expect("Setup's debug lines", lines, setup_lines("Start Dravelin\n", "Install new version\n")
+           + ["AfxWinMain: out of memory, the application ends\n"])
+    expect("Setup's exit code", code, 0xFFFFFFFF)
+    machine.settle()
+    expect("MYPROP of a new package", machine.value(RECORD_KEY, "MYPROP"), None)
+
+
 # An entry named like the product whose version cannot be read counts as no earlier release.
 for _name, _version_line in [("empty", "\"DisplayVersion\"=\"\""), ("missing", None)]:
     @scenario("Setup", name=f"setup_keeps_entry_with_{_name}_version", version_line=_version_line)
@@ -119,6 +133,103 @@ def launcher_sets_and_deletes_run_value_on_xp(machine):
         expect(f"the Run value after {wine_command_line(args)}", machine.value(RUN_KEY, "PelmoRastik"), wanted)
 
 
+# --- both programs
+
+def icon_picks(machine, program, *groups):
+    """What Windows makes of the program's icon groups at 16, 32 and 48 px:
+    {(group, size): (icon resource picked, width of the icon made of it)}, None where it
+    makes none."""
+    picks = {}
+    for line in machine.stage_lines("icons", program, *groups):
+        group, size, *found = line.split()
+        picks[(int(group), int(size))] = None if found == ["none"] else tuple(map(int, found))
+    return picks
+
+
+@scenario("Setup", "Launcher")
+def program_icons_load(machine):
+    """Windows reads the icon groups as the programs carry them: Setup's group 128 gives its
+    16 and 32 px images (the 32 px one where 48 px are asked); the Launcher's 107 and 108 each
+    give an image of every size, the same icon resource from both."""
+    setup = machine.copy("Setup", "C:\\Kits\\Setup.exe")
+    launcher = machine.copy("Launcher", "C:\\Tools\\Launcher.exe")
+    picks = icon_picks(machine, setup, "128")
+    expect("widths of Setup's icon 128 at 16, 32, 48 px",
+           [(picks[(128, size)] or (0, 0))[1] for size in (16, 32, 48)], [16, 32, 32])
+    picks = icon_picks(machine, launcher, "107", "108")
+    for group in (107, 108):
+        expect(f"widths of the Launcher's icon {group} at 16, 32, 48 px",
+               [(picks[(group, size)] or (0, 0))[1] for size in (16, 32, 48)], [16, 32, 48])
+    expect("the icon resources that groups 107 and 108 give",
+           [picks[(107, size)] for size in (16, 32, 48)], [picks[(108, size)] for size in (16, 32, 48)])
+
+
+# --- Logon task removal (Setup's module, called by a test program as Setup's step-by-step
+# removal calls it)
+
+LOGON_TASK = "Pelmo Rastik"
+
+
+def disable_logon_startup(machine, *names):
+    """Calls DisableLogonStartup for each name in turn, in one process: its results."""
+    tool = machine.copy("logon_call", "C:\\e2e\\logon_call.exe")
+    done = machine.wine(tool, *names)
+    results = [int(line.split()[1]) for line in done.stdout.splitlines() if line.startswith("result ")]
+    print(f"DisableLogonStartup for {names}: {results}")
+    return results
+
+
+@scenario("Setup")
+def logon_task_deleted_from_root_folder_only(machine):
+    """Wine's Task Scheduler makes no logon trigger (E_NOTIMPL), so the staged tasks have none."""
+    program = "C:\\Program Files\\Vornak\\Pelmo Rastik\\PelmoRastik.exe"
+    for folder in ("\\", "\\Vornak"):
+        expect(f"staging the task in {folder}", machine.stage("task", LOGON_TASK, program, folder), 0)
+    machine.windows("xp")
+    expect("the results on Windows XP", disable_logon_startup(machine, LOGON_TASK), [-1])
+    expect("the task in the root folder after the refusal", machine.stage("task-exists", LOGON_TASK, "\\"), 0)
+    machine.windows("win7")
+    expect("the results of a deletion and of a call for a task that is gone",
+           disable_logon_startup(machine, LOGON_TASK, LOGON_TASK), [0, 0])
+    expect("the task in the root folder", machine.stage("task-exists", LOGON_TASK, "\\"), 1)
+    expect("the task in \\Vornak", machine.stage("task-exists", LOGON_TASK, "\\Vornak"), 0)
+
+# --- Setup's process stop, through a tool that calls it (kill_listed.exe)
+
+@scenario()
+def process_stop_ends_only_the_listed_program(machine):
+    """Asked to stop "PelmoRastik.exe", the process stop ends that program and neither "k.exe"
+    nor "Rastik.exe", whose names are parts of the list text, although both are listed first;
+    the program's file can be deleted as soon as the stop has returned. (Wine ends a terminated
+    process at once, so the bounded wait for its end is shown on the host build only.)"""
+    program = "C:\\Old\\PelmoRastik.exe"
+    for path in ["C:\\Tools\\k.exe", "C:\\Tools\\Rastik.exe", program]:
+        expect(f"the start of {path}", machine.stage("spawn", path), 0)
+    # Wine lists processes by identifier and reuses identifiers: the test means something only
+    # when the decoys come first.
+    listed = machine.process_list()
+    pids = {name: pid for pid, name in reversed(listed)}
+    order = [name for _, name in listed]
+    expect("the decoys listed before the program",
+           all(order.index(decoy) < order.index("PelmoRastik.exe") for decoy in ("k.exe", "Rastik.exe")), True)
+
+    tool = machine.copy("kill_listed", "C:\\e2e\\kill_listed.exe")
+    lines, code = machine.capture(tool, "--then-delete", program, "PelmoRastik.exe")
+    expect("the first lines", lines[:2], setup_lines("Original input list: PelmoRastik.exe\n",
+                                                    "Input list of process to be killed: pelmorastik.exe\n"))
+    examined = lines[2:-2]
+    for decoy in ("k.exe", "Rastik.exe"):
+        expect(f"{decoy} examined", f"{SETUP_TAG}{decoy}  (PID: {pids[decoy]})\n" in examined, True)
+    expect("the program's lines", lines[-3:], setup_lines(f"PelmoRastik.exe  (PID: {pids['PelmoRastik.exe']})\n",
+                                                         "Found pelmorastik.exe\n", "Terminated pelmorastik.exe\n"))
+    expect("other matches", [line for line in lines if "Found" in line or "terminate" in line.lower()],
+           setup_lines("Found pelmorastik.exe\n", "Terminated pelmorastik.exe\n"))
+    expect("the deletion of the program's file right after the stop (its error)", code, 0)
+    for name, runs in [("PelmoRastik.exe", 1), ("k.exe", 0), ("Rastik.exe", 0)]:
+        expect(f"{name} running (0) or not (1)", machine.stage("running", name), runs)
+    machine.prefix.kill()  # the decoys would sleep on for minutes
+
+
 # --- Forced folder removal, through the test program remove_folder.exe (Setup's step-by-step
 # removal, which will call it, is not built yet). Wine does not enforce access lists against
 # root, keeps no read-only bit on folders, makes no junction, and lifts a file's read-only
@@ -148,7 +259,7 @@ def remove_folder(machine, path, *options):
     return lines
 
 
-@scenario("Setup")
+@scenario()
 def folder_removal_removes_a_read_only_tree(machine):
     """Nested folders of read-only files and dot-named folders, under Program Files, go; the
     refused drive root and a missing folder change nothing."""
@@ -166,7 +277,7 @@ def folder_removal_removes_a_read_only_tree(machine):
     expect("the folder above it", machine.exists("C:\\Program Files\\Vornak Utility"), True)
 
 
-@scenario("Setup")
+@scenario()
 def folder_removal_leaves_a_linked_folder_alone(machine):
     """A link to a folder outside the tree is not walked: the folder's contents all survive. Under
     Wine the link (a Unix symbolic link, listed as directory and reparse point) cannot be removed
@@ -186,7 +297,7 @@ def folder_removal_leaves_a_linked_folder_alone(machine):
            [False, False])
 
 
-@scenario("Setup")
+@scenario()
 def folder_removal_walks_the_deepest_tree(machine):
     """The walk goes 128 levels below its folder (an extended-length path reaches deeper), on a
     thread with the 1 MB stack Windows gives by default: a chain of 128 levels goes; in one of 129

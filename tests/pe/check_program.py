@@ -4,13 +4,16 @@
     check_program.py (Setup|Launcher) PROGRAM.EXE
 
 Prints one line per check ("ok" or "FAIL" with what was found) and exits 1 when any fails.
-A program passes only when it is a 32-bit x86 GUI program for Windows 5.01, relocatable and
-NX-compatible, carries its own manifest, version block and icons exactly, and imports only
-functions of Windows' own DLLs that Windows XP has (xp_imports.txt beside this file).
+A program passes only when it is a 32-bit x86 GUI program for Windows 5.01, relocatable,
+NX-compatible and terminal-server aware, carries its own manifest, version block and icons
+exactly, imports only functions of Windows' own DLLs that Windows XP has (xp_imports.txt beside
+this file), and stays within its size with all its resources, carrying no run-time part it
+never runs.
 """
 import fnmatch
 import os
 import re
+import struct
 import sys
 import xml.etree.ElementTree as ET
 
@@ -158,20 +161,44 @@ def resource(resources, kind, name):
     return next((r for r in resources if r.type == kind and r.name == name), None)
 
 
-def icon_images(resources, group):
-    """The images of an icon group as [(IconImage, bytes)], read from the images themselves."""
+def icon_images(resources, ident):
+    """The images of icon group `ident` as [(icon id, IconImage, bytes)], read from the images
+    themselves. Raises PeError when the group is missing or its directory does not describe
+    its images as Windows reads them: square, one plane, the colour count of an indexed image
+    below 8 bits, and each image's own size, bit depth and length."""
+    group = resource(resources, pe.RT_GROUP_ICON, ident)
+    if group is None:
+        raise pe.PeError("no icon group %d" % ident)
     images = []
-    for ident, width, bits in pe.icon_group(group.data):
-        icon = resource(resources, pe.RT_ICON, ident)
+    for entry in pe.icon_group(group.data):
+        icon = resource(resources, pe.RT_ICON, entry.ident)
         if icon is None:
-            raise pe.PeError("icon group names missing icon %d" % ident)
+            raise pe.PeError("icon group %d names missing icon %d" % (ident, entry.ident))
         found = pe.icon_image(icon.data)
-        if found != (width, bits):
-            raise pe.PeError("icon %d is %s, its group entry says %dx%d bits"
-                             % (ident, found, width, bits))
-        images.append((found, icon.data))
+        real = pe.IconEntry(entry.ident, found.size, found.size,
+                            1 << found.bpp if found.bpp < 8 else 0, 1, found.bpp, len(icon.data))
+        if entry != real:
+            raise pe.PeError("icon group %d says %s of an image that is %s"
+                             % (ident, entry, real))
+        images.append((entry.ident, found, icon.data))
     return images
 
+
+def check_icon_group(resources, report, ident, wanted, what):
+    """Checks that icon group `ident` holds the images `wanted` (sorted IconImages); returns
+    its images as icon_images gives them, or none when the group cannot be read."""
+    try:
+        images = icon_images(resources, ident)
+    except (pe.PeError, struct.error) as e:
+        report.check(False, "icon group %d: %s" % (ident, what), str(e))
+        return []
+    found = sorted(image for _, image, _ in images)
+    report.check(found == wanted, "icon group %d: %s" % (ident, what),
+                 str([tuple(i) for i in found]))
+    return images
+
+
+SETUP_ICON = sorted(pe.IconImage(*i) for i in [(16, 4), (32, 4)])
 
 LAUNCHER_ICON = sorted(pe.IconImage(*i) for i in [
     (16, 4), (32, 4), (16, 8), (32, 8), (48, 8), (16, 32), (32, 32), (48, 32)])
@@ -180,7 +207,7 @@ SETUP_VERSION = {"FileDescription": "Installer Application", "InternalName": "Se
                  "FileVersion": "1.0.0.10", "ProductVersion": "1.0.0.10"}
 
 
-def check_headers(image, report, tsaware):
+def check_headers(image, report):
     report.check(image.machine == pe.MACHINE_I386, "machine i386", "0x%x" % image.machine)
     report.check(image.subsystem == pe.SUBSYSTEM_WINDOWS_GUI, "GUI subsystem",
                  "subsystem %d" % image.subsystem)
@@ -188,9 +215,8 @@ def check_headers(image, report, tsaware):
                  "%d.%02d" % image.subsystem_version)
     report.check(image.os_version == (5, 1), "OS version 5.01", "%d.%02d" % image.os_version)
     report.check(image.has_relocations(), "relocations present", "none")
-    flags = [(pe.DLL_DYNAMIC_BASE, "DYNAMIC_BASE"), (pe.DLL_NX_COMPAT, "NX_COMPAT")]
-    if tsaware:
-        flags.append((pe.DLL_TERMINAL_SERVER_AWARE, "TERMINAL_SERVER_AWARE"))
+    flags = [(pe.DLL_DYNAMIC_BASE, "DYNAMIC_BASE"), (pe.DLL_NX_COMPAT, "NX_COMPAT"),
+             (pe.DLL_TERMINAL_SERVER_AWARE, "TERMINAL_SERVER_AWARE")]
     for bit, name in flags:
         report.check(image.dll_characteristics & bit, name,
                      "DllCharacteristics 0x%04x" % image.dll_characteristics)
@@ -226,40 +252,64 @@ def check_setup(image, resources, report):
                      "version numbers 1.0.0.10", str(fixed))
         report.check(list(tables.values()) == [SETUP_VERSION],
                      "version strings %s" % SETUP_VERSION, str(tables))
-    group = resource(resources, pe.RT_GROUP_ICON, 128)
-    images = sorted(tuple(i) for i, _ in icon_images(resources, group)) if group else []
-    report.check(images, "icon group 128: %s" % images, "missing or empty")
+    check_icon_group(resources, report, 128, SETUP_ICON, "16 and 32 px at 4 bpp")
 
 
 def check_launcher(image, resources, report):
     check_manifest(resources, report, "asInvoker", dpi_aware=False)
-    groups = {}
-    for ident in (107, 108):
-        group = resource(resources, pe.RT_GROUP_ICON, ident)
-        groups[ident] = sorted(icon_images(resources, group)) if group else []
-        report.check([i for i, _ in groups[ident]] == LAUNCHER_ICON,
-                     "icon group %d: 16, 32, 48 px at 4 (16, 32 only), 8 and 32 bpp" % ident,
-                     str([tuple(i) for i, _ in groups[ident]]))
-    report.check(groups[107] == groups[108], "icon groups 107 and 108 hold the same images",
-                 "their image bytes differ")
+    groups = {ident: check_icon_group(resources, report, ident, LAUNCHER_ICON,
+                                      "16, 32, 48 px at 4 (16, 32 only), 8 and 32 bpp")
+              for ident in (107, 108)}
+    images = {ident: sorted((image, data) for _, image, data in group)
+              for ident, group in groups.items()}
+    report.check(images[107] and images[107] == images[108],
+                 "icon groups 107 and 108 hold the same images", "their image bytes differ")
+    # The program carries the images once: both groups name the same icon resources.
+    idents = {ident: sorted(i for i, _, _ in group) for ident, group in groups.items()}
+    report.check(idents[107] and idents[107] == idents[108],
+                 "icon groups 107 and 108 share one set of icon resources",
+                 "group 107 names icons %s, group 108 %s" % (idents[107], idents[108]))
     kinds = sorted({r.type for r in resources})
     report.check(kinds == [pe.RT_ICON, pe.RT_GROUP_ICON, pe.RT_MANIFEST],
                  "resources: icons and manifest only (no version block)", "types %s" % kinds)
 
 
+# Text that only libstdc++'s verbose terminate handler, its name demangler and the C library's
+# ISO printf carry. A program without a console has no use for them, and they alone would
+# take it past its size.
+LEFT_OUT = [
+    (b"terminate called after throwing", "libstdc++'s verbose terminate handler"),
+    (b"non-virtual thunk to ", "libstdc++'s name demangler"),
+    (b"Infinity", "the C library's ISO printf (mingw-w64's __mingw_*printf and its gdtoa)"),
+]
+
+
+# The largest file of each program, in bytes, with all its resources.
+MAX_BYTES = {"Setup": 80 * 1024, "Launcher": 48 * 1024}
+
+
+def check_size(data, report, limit):
+    report.check(len(data) <= limit, "file size at most %d bytes (%d KiB), with all resources"
+                 % (limit, limit // 1024), "%d bytes" % len(data))
+    found = [what for text, what in LEFT_OUT if text in data]
+    report.check(not found, "no verbose terminate handler, name demangler or ISO printf",
+                 "carries " + ", ".join(found))
+
+
 PROGRAMS = {
-    "Setup": (check_setup, False),
-    "Launcher": (check_launcher, True),
+    "Setup": check_setup,
+    "Launcher": check_launcher,
 }
 
 
 def check(program, data, allowed):
     """Checks the bytes of a program file; returns the Report."""
-    check_resources, tsaware = PROGRAMS[program]
+    check_resources = PROGRAMS[program]
     report = Report()
+    check_size(data, report, MAX_BYTES[program])
     try:
         image = pe.PeImage(data)
-        check_headers(image, report, tsaware)
+        check_headers(image, report)
         check_imports(image, report, allowed)
         check_resources(image, image.resources(), report)
     except (pe.PeError, ValueError, IndexError) as e:

@@ -46,12 +46,41 @@ def replace(old, new):
     return patch
 
 
-def spoil_second_copy_of_an_icon_image(d):
-    """Changes one byte of an image of group 108 (the images of 107 and 108 are copies)."""
-    image = pe.PeImage(bytes(d))
-    icon = max((r for r in image.resources() if r.type == pe.RT_ICON), key=lambda r: len(r.data))
-    at = d.find(icon.data, d.find(icon.data) + 1)
-    d[at + len(icon.data) // 2] ^= 0xFF
+def append(tail):
+    """Adds bytes after the end of the file, where Windows never looks."""
+    def patch(d):
+        d += tail
+    return patch
+
+
+def grow_to(size):
+    """Pads the file with zeros after its end up to `size` bytes."""
+    def patch(d):
+        d += bytes(max(0, size - len(d)))
+    return patch
+
+
+def group_directory(entries):
+    """The bytes of an icon group resource holding `entries` (pe.IconEntry)."""
+    out = struct.pack("<HHH", 0, 1, len(entries))
+    for e in entries:
+        out += struct.pack("<BBBBHHIH", e.width % 256, e.height % 256, e.colours, 0, e.planes,
+                           e.bpp, e.bytes, e.ident)
+    return out
+
+
+def change_icon_entries(how):
+    """Rewrites every copy of every icon group directory in the file with each entry
+    passed through how(entry); the directory keeps its length."""
+    def patch(d):
+        groups = {r.data for r in pe.PeImage(bytes(d)).resources() if r.type == pe.RT_GROUP_ICON}
+        for old in groups:
+            new = group_directory([how(e) for e in pe.icon_group(old)])
+            at = d.find(old)
+            while at >= 0:
+                d[at:at + len(old)] = new
+                at = d.find(old, at + 1)
+    return patch
 
 
 def utf16(text):
@@ -68,6 +97,9 @@ class SpoiledProgram(unittest.TestCase):
          "NX_COMPAT"),
         ("Setup", change16(lambda d: optional_header(d) + 70, lambda f: f & ~pe.DLL_DYNAMIC_BASE),
          "DYNAMIC_BASE"),
+        ("Setup", change16(lambda d: optional_header(d) + 70,
+                           lambda f: f & ~pe.DLL_TERMINAL_SERVER_AWARE),
+         "TERMINAL_SERVER_AWARE"),
         ("Launcher", change16(lambda d: optional_header(d) + 70,
                               lambda f: f & ~pe.DLL_TERMINAL_SERVER_AWARE),
          "TERMINAL_SERVER_AWARE"),
@@ -82,7 +114,15 @@ class SpoiledProgram(unittest.TestCase):
         ("Setup", replace(struct.pack("<4I", 0xFEEF04BD, 0x10000, 0x10000, 10),
                           struct.pack("<4I", 0xFEEF04BD, 0x10000, 0x10000, 11)),
          "version numbers 1.0.0.10"),
-        ("Launcher", spoil_second_copy_of_an_icon_image, "icon groups 107 and 108"),
+        ("Setup", grow_to(80 * 1024 + 1), "file size at most 81920 bytes"),
+        ("Launcher", grow_to(48 * 1024 + 1), "file size at most 49152 bytes"),
+        ("Setup", append(b"terminate called after throwing an instance of '"),
+         "no verbose terminate handler"),
+        ("Launcher", append(b"Infinity"), "no verbose terminate handler"),
+        ("Setup", change_icon_entries(lambda e: e._replace(bpp=8)), "icon group 128"),
+        ("Setup", change_icon_entries(lambda e: e._replace(colours=0)), "icon group 128"),
+        ("Launcher", change_icon_entries(lambda e: e._replace(bytes=e.bytes + 2)),
+         "icon group 107"),
     ]
 
     def test_each_spoiled_property_fails_its_check(self):
@@ -97,6 +137,37 @@ class SpoiledProgram(unittest.TestCase):
                 after = cp.check(program, bytes(data), allowed).lines
                 self.assertTrue(any(line.startswith("FAIL  " + check) for line in after),
                                 "\n".join(after))
+
+
+class LauncherIconGroups(unittest.TestCase):
+    """The Launcher's groups 107 and 108 must hold the same images and carry them once."""
+
+    def resources_with_group_108_copied(self, change):
+        """The Launcher's resources, with group 108 naming copies of its images (as icon
+        resources 101...) made by change(image bytes)."""
+        resources = pe.PeImage(bytes(read("LAUNCHER_EXE"))).resources()
+        icons = {r.name: r for r in resources if r.type == pe.RT_ICON}
+        group = cp.resource(resources, pe.RT_GROUP_ICON, 108)
+        entries = [e._replace(ident=e.ident + 100) for e in pe.icon_group(group.data)]
+        copies = [icons[e.ident - 100]._replace(name=e.ident, data=change(icons[e.ident - 100].data))
+                  for e in entries]
+        return ([r for r in resources if r is not group] + copies
+                + [group._replace(data=group_directory(entries))])
+
+    def test_groups_with_copies_of_the_images_fail_sharing(self):
+        cases = [  # change to each copy, checks that fail
+            (lambda data: data, ["icon groups 107 and 108 share"]),
+            (lambda data: data[:-1] + bytes([data[-1] ^ 0xFF]),
+             ["icon groups 107 and 108 hold the same images", "icon groups 107 and 108 share"]),
+        ]
+        for change, failing in cases:
+            with self.subTest(failing=failing):
+                report = cp.Report()
+                cp.check_launcher(None, self.resources_with_group_108_copied(change), report)
+                failed = [line[6:] for line in report.lines if line.startswith("FAIL")]
+                self.assertEqual(len(failed), len(failing), report.lines)
+                for line, check in zip(failed, failing):
+                    self.assertTrue(line.startswith(check), report.lines)
 
 
 TRUST = ('<trustInfo xmlns="urn:schemas-microsoft-com:asm.v3"><security><requestedPrivileges>'

@@ -21,6 +21,8 @@ RT_ICON, RT_VERSION, RT_GROUP_ICON, RT_MANIFEST = 3, 16, 14, 24
 Resource = namedtuple("Resource", "type name lang data")
 Import = namedtuple("Import", "dll name")  # name: the function's name, or "#<ordinal>"
 IconImage = namedtuple("IconImage", "size bpp")
+# One entry of an icon group: the icon resource it names and what it says of that image.
+IconEntry = namedtuple("IconEntry", "ident width height colours planes bpp bytes")
 
 
 class PeError(Exception):
@@ -188,14 +190,15 @@ def _align4(n):
 
 
 def icon_group(data):
-    """The entries of an icon group: [(icon resource id, width, bit count)]."""
+    """The entries of an icon group, as IconEntry; a width or height of 0 means 256."""
     _, kind, count = struct.unpack_from("<HHH", data)
     if kind != 1:
         raise PeError("icon group of type %d" % kind)
     entries = []
     for i in range(count):
-        width, _, _, _, _, bits, _, ident = struct.unpack_from("<BBBBHHIH", data, 6 + 14 * i)
-        entries.append((ident, width or 256, bits))
+        width, height, colours, _, planes, bits, size, ident = struct.unpack_from(
+            "<BBBBHHIH", data, 6 + 14 * i)
+        entries.append(IconEntry(ident, width or 256, height or 256, colours, planes, bits, size))
     return entries
 
 

@@ -1,7 +1,8 @@
 // Probe: what a folder search gives ("." and ".." first, the stored case, the end), and the
 // refusals that a forced removal meets: a read-only file, a folder that is not empty, the wrong kind of object, missing objects,
-// and a path whose last segment is all dots. Only the directory bit of attributes is shown
-// (Wine adds the hidden bit to names that begin with a dot; Windows does not).
+// and a path whose last segment is all dots. Only the directory bit of attributes is shown in
+// listings. Known differences of Wine: it marks names that begin with a dot hidden, and keeps no
+// read-only bit on a folder (so it removes one).
 #include <algorithm>
 
 #include "probe.h"
@@ -69,6 +70,16 @@ int ProbeMain(const std::vector<std::wstring>&) {
   Say(L"remove missing folder: " + Result(RemoveDirectoryW((kRoot + L"\\missing").c_str())));
   Say(L"attributes of missing file: " + AttributesOf(kRoot + L"\\missing.txt"));
   Say(L"attributes of file in missing folder: " + AttributesOf(kRoot + L"\\missing\\x.txt"));
+
+  const DWORD dotAttributes = GetFileAttributesW((kRoot + L"\\.config").c_str());
+  Say(std::wstring(L".config is hidden: ") + ((dotAttributes & FILE_ATTRIBUTE_HIDDEN) ? L"yes" : L"no"));
+  StageFolder(kRoot + L"\\locked");
+  SetFileAttributesW((kRoot + L"\\locked").c_str(), FILE_ATTRIBUTE_READONLY);
+  const DWORD folderAttributes = GetFileAttributesW((kRoot + L"\\locked").c_str());
+  Say(std::wstring(L"folder keeps its read-only bit: ") + ((folderAttributes & FILE_ATTRIBUTE_READONLY) ? L"yes" : L"no"));
+  Say(L"remove read-only folder: " + Result(RemoveDirectoryW((kRoot + L"\\locked").c_str())));
+  SetFileAttributesW((kRoot + L"\\locked").c_str(), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryW((kRoot + L"\\locked").c_str());
 
   // A last segment of dots names the folder before it, unless the path is extended.
   Say(L"attributes of fs\\...: " + AttributesOf(kRoot + L"\\..."));

@@ -21,6 +21,17 @@ void StageKey(const std::wstring& path);
 void StageString(const std::wstring& keyPath, const std::wstring& name, const std::wstring& text, bool withNull);
 // The Windows version that the run reports (host only: under Wine the runner sets it).
 void StageVersion(DWORD major, DWORD minor, DWORD build);
+// The run's label ("xp", "win7" or none) from its arguments, with the version staged to match:
+// Windows XP SP3 (5.1.2600) or Windows 7 SP1 (6.1.7601).
+std::wstring StageVersionOfLabel(const std::vector<std::wstring>& args);
+
+// A running process of the image `path` (a copy of the probe under Wine, started with the
+// argument "sleep" and waited for until its module name can be read); its identifier, 0 when
+// it cannot be started. The probe ends it.
+DWORD StageProcess(const std::wstring& path);
+// True in such a copy (under Wine), after it has slept long enough to be examined: the probe
+// then does nothing else. False in the probe itself.
+bool RunAsStagedProcess(const std::vector<std::wstring>& args);
 
 // One line of observations on the standard output, UTF-8.
 void Say(const std::wstring& line);

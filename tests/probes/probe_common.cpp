@@ -35,6 +35,13 @@ std::wstring Hex(DWORD value) {
   return std::wstring(text, text + std::char_traits<char>::length(text));
 }
 
+std::wstring StageVersionOfLabel(const std::vector<std::wstring>& args) {
+  const std::wstring label = args.empty() ? L"" : args[0];
+  if (label == L"xp") StageVersion(5, 1, 2600);
+  if (label == L"win7") StageVersion(6, 1, 7601);
+  return label;
+}
+
 HKEY OpenProbeKey(const std::wstring& path, REGSAM access) {
   HKEY key = nullptr;
   std::wstring full = L"SOFTWARE\\Probes" + (path.empty() ? L"" : L"\\" + path);

@@ -29,6 +29,10 @@ void StageFile(const std::wstring& path, DWORD attributes) {
   if (attributes != 0) file.attributes(attributes);
 }
 
+DWORD StageProcess(const std::wstring& path) { return winsim::machine().processes().running(path).pid(); }
+
+bool RunAsStagedProcess(const std::vector<std::wstring>&) { return false; }
+
 void Say(const std::wstring& line) {
   std::string utf8;
   for (wchar_t c : line) {

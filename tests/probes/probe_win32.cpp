@@ -1,5 +1,8 @@
 // The probes' build-specific part on Windows: staging through the real API, UTF-8 output on the
 // standard output (Wine hands it to the Linux side).
+#include <windows.h>
+#include <psapi.h>
+
 #include <string>
 
 #include "command_line_cases.h"
@@ -47,6 +50,40 @@ void StageFile(const std::wstring& path, DWORD attributes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   if (attributes != 0) SetFileAttributesW(path.c_str(), attributes);
+}
+
+// True once the process's first module can be read by name: it has loaded.
+static bool ShowsItsName(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!process) return false;
+  HMODULE first = nullptr;
+  DWORD needed = 0;
+  WCHAR name[MAX_PATH] = {};
+  bool shown = EnumProcessModules(process, &first, sizeof(first), &needed) &&
+               GetModuleBaseNameW(process, first, name, MAX_PATH) > 0;
+  CloseHandle(process);
+  return shown;
+}
+
+DWORD StageProcess(const std::wstring& path) {
+  WCHAR self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (!CopyFileW(self, path.c_str(), FALSE)) return 0;
+  std::wstring line = L"\"" + path + L"\" sleep";
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int tries = 0; tries < 100 && !ShowsItsName(pi.dwProcessId); ++tries) Sleep(100);
+  return pi.dwProcessId;
+}
+
+bool RunAsStagedProcess(const std::vector<std::wstring>& args) {
+  if (args.empty() || args[0] != L"sleep") return false;
+  Sleep(120000);
+  return true;
 }
 
 void Say(const std::wstring& line) {

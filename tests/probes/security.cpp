@@ -2,7 +2,8 @@
 // SID and the names it goes by, lookups by name, AdjustTokenPrivileges on a privilege the token
 // lacks and on the take-ownership privilege with its previous state put back, and access lists
 // that are too small. Sizes of records that hold pointers are not shown (they differ between
-// the builds); nor are the sizes a failed SID lookup asks for (Wine leaves out the null).
+// the builds). Known differences of Wine: a SID lookup into a small buffer asks for sizes
+// without the null; the empty name is BUILTIN's SID (Windows: this computer's own, 24 bytes).
 #include "probe.h"
 
 namespace {
@@ -59,8 +60,9 @@ int ProbeMain(const std::vector<std::wstring>&) {
   Say(L"its name: " + Result(ok) + L" " + Quote(domain) + L"\\" + Quote(name) + L" use " + Number(use) +
       L" counts " + Number(nameChars) + L" " + Number(domainChars));
   nameChars = 3;
-  Say(L"its name into 3 characters: " +
-      Result(LookupAccountSidW(nullptr, administrators, name, &nameChars, domain, &domainChars, &use)));
+  domainChars = 256;
+  const std::wstring small = Result(LookupAccountSidW(nullptr, administrators, name, &nameChars, domain, &domainChars, &use));
+  Say(L"its name into 3 characters: " + small + L", asks for " + Number(nameChars) + L" and " + Number(domainChars));
   FreeSid(administrators);
 
   SayNameLookup(L"Administrators");
@@ -68,6 +70,11 @@ int ProbeMain(const std::vector<std::wstring>&) {
   SayNameLookup(L"BUILTIN\\Administrators");
   SayNameLookup(L"Everyone");
   SayNameLookup(L"Nobody Here");
+  BYTE computer[256];
+  DWORD computerBytes = sizeof(computer);
+  domainChars = 256;
+  ok = LookupAccountNameW(nullptr, L"", computer, &computerBytes, domain, &domainChars, &use);
+  Say(L"the empty name: " + Result(ok) + (ok ? L" SID bytes " + Number(computerBytes) + L" use " + Number(use) : L""));
 
   HANDLE token = nullptr;
   Say(L"open token: " + Result(OpenProcessToken(GetCurrentProcess(), TOKEN_READ | TOKEN_ADJUST_PRIVILEGES, &token)));

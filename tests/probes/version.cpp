@@ -4,9 +4,7 @@
 
 int ProbeMain(const std::vector<std::wstring>& args) {
   ProbeBegin(L"C:\\Probes\\version.exe");
-  const std::wstring label = args.empty() ? L"" : args[0];
-  if (label == L"xp") StageVersion(5, 1, 2600);
-  if (label == L"win7") StageVersion(6, 1, 7601);
+  const std::wstring label = StageVersionOfLabel(args);
   Say(label + L": GetVersion " + Hex(GetVersion()));
   union {
     OSVERSIONINFOW plain;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwctype>
 #include <map>
 
 #include "winsim/machine.h"
@@ -125,13 +124,69 @@ std::wstring guidText(const GUID& g) {
   return b;
 }
 
-std::wstring lower(const std::wstring& s) {
+namespace {
+
+// Runs of lower-case letters and how far their upper-case partners lie: every `step`-th
+// character from `first` to `last` is a lower-case letter whose partner is at `toUpper`.
+struct CaseRun {
+  unsigned first, last;
+  int toUpper;
+  unsigned step;
+};
+
+const CaseRun kCaseRuns[] = {
+    {0x0061, 0x007A, -0x20, 1},  // a-z
+    {0x00E0, 0x00F6, -0x20, 1},  // Latin-1: a grave .. o diaeresis
+    {0x00F8, 0x00FE, -0x20, 1},  //          o stroke .. thorn
+    {0x00FF, 0x00FF, 0x79, 1},   //          y diaeresis, whose capital is in Latin Extended-A
+    {0x0101, 0x012F, -1, 2},     // Latin Extended-A: pairs, capital first
+    {0x0133, 0x0137, -1, 2},
+    {0x013A, 0x0148, -1, 2},
+    {0x014B, 0x0177, -1, 2},
+    {0x017A, 0x017E, -1, 2},
+    {0x03AC, 0x03AC, -0x26, 1},  // Greek: alpha with tonos
+    {0x03AD, 0x03AF, -0x25, 1},  //        epsilon, eta, iota with tonos
+    {0x03B1, 0x03C1, -0x20, 1},  //        alpha .. rho
+    {0x03C3, 0x03CB, -0x20, 1},  //        sigma .. upsilon with dialytika
+    {0x03CC, 0x03CC, -0x40, 1},  //        omicron with tonos
+    {0x03CD, 0x03CE, -0x3F, 1},  //        upsilon, omega with tonos
+    {0x0430, 0x044F, -0x20, 1},  // Cyrillic: a .. ya
+    {0x0450, 0x045F, -0x50, 1},  //           ie grave .. dzhe
+};
+
+bool inRun(const CaseRun& run, unsigned lowerLetter) {
+  return lowerLetter >= run.first && lowerLetter <= run.last && (lowerLetter - run.first) % run.step == 0;
+}
+
+}  // namespace
+
+WCHAR upcase(WCHAR c) {
+  const unsigned u = static_cast<unsigned>(c);
+  for (const CaseRun& run : kCaseRuns)
+    if (inRun(run, u)) return static_cast<WCHAR>(static_cast<int>(u) + run.toUpper);
+  return c;
+}
+
+WCHAR downcase(WCHAR c) {
+  const int u = static_cast<int>(c);
+  for (const CaseRun& run : kCaseRuns)
+    if (u - run.toUpper >= 0 && inRun(run, static_cast<unsigned>(u - run.toUpper))) return static_cast<WCHAR>(u - run.toUpper);
+  return c;
+}
+
+std::wstring upper(const std::wstring& s) {
   std::wstring r = s;
-  for (wchar_t& c : r) c = static_cast<wchar_t>(std::towlower(c));
+  for (wchar_t& c : r) c = upcase(c);
   return r;
 }
 
-bool sameText(const std::wstring& a, const std::wstring& b) { return lower(a) == lower(b); }
+std::wstring lower(const std::wstring& s) {
+  std::wstring r = s;
+  for (wchar_t& c : r) c = downcase(upcase(c));
+  return r;
+}
+
+bool sameText(const std::wstring& a, const std::wstring& b) { return upper(a) == upper(b); }
 
 void setLastError(DWORD e) { t_lastError = e; }
 DWORD lastError() { return t_lastError; }
@@ -146,6 +201,33 @@ uint64_t now() {
 void advance(uint64_t ms) {
   Guard g(machineLock());
   core().clock += ms;
+}
+
+// ---- thread start and end ----
+
+namespace {
+struct ThreadHooks {
+  std::vector<std::function<void()>> attach, detach;
+};
+ThreadHooks& threadHooks() {
+  static ThreadHooks h;
+  return h;
+}
+}  // namespace
+
+ThreadHook::ThreadHook(std::function<void()> attach, std::function<void()> detach) {
+  threadHooks().attach.push_back(std::move(attach));
+  threadHooks().detach.push_back(std::move(detach));
+}
+
+void threadAttached() {
+  Guard g(machineLock());
+  for (auto& a : threadHooks().attach) a();
+}
+
+void threadDetached() {
+  Guard g(machineLock());
+  for (auto& d : threadHooks().detach) d();
 }
 
 // ---- the test-facing machine ----

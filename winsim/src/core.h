@@ -81,8 +81,20 @@ std::wstring dec(int64_t v);     // 31
 std::wstring ptr(const void* p); // "(null)" or "ptr"
 std::wstring handleText(const void* h);  // the handle's value in hexadecimal
 std::wstring guidText(const GUID& g);  // {0F87369F-A4E5-...}
+
+// Case as Windows folds it in names (registry key and value names, file names, process names):
+// one upper-case table, the same on every machine whatever its locale. It pairs the letters of
+// ASCII, Latin-1, Latin Extended-A and the basic Greek and Cyrillic alphabets as Windows' own
+// up-case table does; letters that table leaves without a partner stay as they are: U+00DF sharp
+// s, U+00B5 micro sign, U+0131 dotless i, U+0130 capital I with dot, U+0138 kra, U+0149, U+017F
+// long s, U+03C2 final sigma. Characters beyond those blocks are left unchanged too.
+WCHAR upcase(WCHAR c);
+WCHAR downcase(WCHAR c);  // the lower-case partner of an upper-case letter of the table
+std::wstring upper(const std::wstring& s);
+// The name in lower case by the same table: two names are the same name exactly when their
+// lower forms are equal.
 std::wstring lower(const std::wstring& s);
-bool sameText(const std::wstring& a, const std::wstring& b);  // without regard to case
+bool sameText(const std::wstring& a, const std::wstring& b);  // the same name, without regard to case
 
 // The last error of the calling thread.
 void setLastError(DWORD e);
@@ -96,6 +108,16 @@ struct ResetHook {
 // Virtual time in milliseconds since fresh().
 uint64_t now();
 void advance(uint64_t ms);
+
+// ---- thread start and end (threads.cpp runs these on every thread that CreateThread starts) ----
+// Parts that keep state per thread register what a thread's start and end do to it, as DLLs
+// hear of them on Windows: `attach` runs on the new thread before its start routine, `detach` on
+// it after the routine has returned and before a wait on the thread can end.
+struct ThreadHook {
+  ThreadHook(std::function<void()> attach, std::function<void()> detach);
+};
+void threadAttached();
+void threadDetached();
 
 }  // namespace winsim
 

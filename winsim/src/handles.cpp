@@ -39,6 +39,7 @@ const char* kindName(Kind k) {
     case Kind::Bstr: return "automation string";
     case Kind::Allocation: return "allocation";
     case Kind::Other: return "handle";
+    case Kind::ComInit: return "COM initialisation";
   }
   return "handle";
 }

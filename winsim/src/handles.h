@@ -17,7 +17,9 @@ struct Object {
 };
 
 // Kinds of entries. CloseHandle closes the kernel kinds (process, thread, token, other).
-enum class Kind { Key, Find, Process, Thread, Token, Sid, ComObject, Bstr, Allocation, Other };
+enum class Kind { Key, Find, Process, Thread, Token, Sid, ComObject, Bstr, Allocation, Other,
+  ComInit,  // one CoInitialize(Ex) of a thread that is still to be undone
+};
 
 void* addObject(Kind kind, std::shared_ptr<Object> obj);
 // The same under a value the stand-in chooses (a memory block is known by its own address).

@@ -1,7 +1,8 @@
 // Memory of the simulated machine: LocalAlloc and LocalFree. Every block is an entry of the
 // handle table under its own address, so a block the product never frees shows as a leak and
 // a second LocalFree as a problem. A block not asked to be zeroed starts filled with 0xCD
-// bytes, so reliance on fresh memory being empty shows.
+// bytes, so reliance on fresh memory being empty shows. Fault target of LocalAlloc: the byte
+// count asked, in decimal (fail("LocalAlloc", L"8192", ERROR_NOT_ENOUGH_MEMORY)).
 #include <windows.h>
 
 #include <cstring>
@@ -26,7 +27,7 @@ using namespace winsim;
 HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes) {
   Guard g(machineLock());
   record("LocalAlloc", {hex(uFlags), dec(static_cast<int64_t>(uBytes))});
-  if (auto code = fault("LocalAlloc")) {
+  if (auto code = fault("LocalAlloc", dec(static_cast<int64_t>(uBytes)))) {
     setLastError(static_cast<DWORD>(*code));
     return nullptr;
   }

@@ -1,5 +1,8 @@
 // Each thread's message queue on the simulated machine. Thread messages only: there are no
-// windows, so DispatchMessageW records the message and calls nothing.
+// windows, so DispatchMessageW records the message and calls nothing. PostQuitMessage queues
+// nothing: it marks the thread, and the thread's next GetMessageW or PeekMessageW that finds no
+// posted message in its range takes one WM_QUIT with the last code given (a peek without
+// PM_REMOVE leaves the mark).
 #include <windows.h>
 
 #include <algorithm>
@@ -22,6 +25,7 @@ struct Timed {
 
 struct Queues {
   std::map<DWORD, std::deque<MSG>> byThread;
+  std::map<DWORD, int> quitCodes;  // the threads that PostQuitMessage marked, with the last code
   std::vector<MSG> dispatched;
   std::vector<Timed> timed;  // ordered by time, then by staging
 };
@@ -33,6 +37,7 @@ Queues& queues() {
 
 ResetHook hook([] {
   queues().byThread.clear();
+  queues().quitCodes.clear();
   queues().dispatched.clear();
   queues().timed.clear();
 });
@@ -63,6 +68,27 @@ void deliverDue() {
 std::deque<MSG>& ownQueue() {
   deliverDue();
   return queues().byThread[GetCurrentThreadId()];
+}
+
+bool inRange(const MSG& m, UINT first, UINT last) {
+  return (first == 0 && last == 0) || (m.message >= first && m.message <= last);
+}
+
+// Takes (or, without `remove`, only reads) the calling thread's next message in the range, or
+// else the quit that PostQuitMessage marked. False when there is neither.
+bool nextMessage(MSG& out, UINT first, UINT last, bool remove) {
+  auto& q = ownQueue();
+  auto found = std::find_if(q.begin(), q.end(), [&](const MSG& m) { return inRange(m, first, last); });
+  if (found != q.end()) {
+    out = *found;
+    if (remove) q.erase(found);
+    return true;
+  }
+  auto quit = queues().quitCodes.find(GetCurrentThreadId());
+  if (quit == queues().quitCodes.end()) return false;
+  out = makeMessage(WM_QUIT, static_cast<WPARAM>(quit->second), 0);
+  if (remove) queues().quitCodes.erase(quit);
+  return true;
 }
 
 std::wstring describe(const MSG& m) { return hex(m.message) + L"," + hex(m.wParam) + L"," + hex(static_cast<uint64_t>(m.lParam)); }
@@ -129,36 +155,24 @@ BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
 void WINAPI PostQuitMessage(int nExitCode) {
   Guard g(machineLock());
   record("PostQuitMessage", {dec(nExitCode)});
-  ownQueue().push_back(makeMessage(WM_QUIT, static_cast<WPARAM>(nExitCode), 0));
+  queues().quitCodes[GetCurrentThreadId()] = nExitCode;
 }
 
 BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
   Guard g(machineLock());
   record("PeekMessageW", {ptr(hWnd), hex(wMsgFilterMin), hex(wMsgFilterMax), hex(wRemoveMsg)});
-  auto& q = ownQueue();
-  for (auto it = q.begin(); it != q.end(); ++it) {
-    bool inRange = (wMsgFilterMin == 0 && wMsgFilterMax == 0) ||
-                   (it->message >= wMsgFilterMin && it->message <= wMsgFilterMax);
-    if (!inRange) continue;
-    *lpMsg = *it;
-    if (wRemoveMsg & PM_REMOVE) q.erase(it);
-    return TRUE;
-  }
-  return FALSE;
+  return nextMessage(*lpMsg, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
 BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
   Guard g(machineLock());
   record("GetMessageW", {ptr(hWnd), hex(wMsgFilterMin), hex(wMsgFilterMax)});
-  auto& q = ownQueue();
-  if (q.empty()) {
+  if (!nextMessage(*lpMsg, wMsgFilterMin, wMsgFilterMax, true)) {
     // A real GetMessageW would block for ever: on the simulated machine nothing else can post
     // to this thread while it blocks, so this is a fault of the caller.
     problem("GetMessageW: the queue is empty and nothing can ever post to it");
     return -1;
   }
-  *lpMsg = q.front();
-  q.pop_front();
   return lpMsg->message == WM_QUIT ? FALSE : TRUE;
 }
 

@@ -1,8 +1,11 @@
-// The process table of the simulated machine, process handles and the waits on them.
+// The process table of the simulated machine, process handles and the waits on them, the
+// process list and the modules of a process (psapi).
 // Processes live on the virtual clock: each has the time at which it ends (none: it runs until
 // terminated), and a wait moves the clock on instead of sleeping.
 #include <windows.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -12,9 +15,6 @@
 
 namespace winsim {
 namespace {
-
-// Every right a process handle can carry; the shell hands back such handles.
-const DWORD kProcessAllAccess = 0x001FFFFF;
 
 struct Plan {
   std::optional<uint64_t> endsAfter = 0;  // none: never ends by itself
@@ -31,7 +31,9 @@ struct Process {
 
 struct Table {
   std::map<std::wstring, Plan> plans;  // by the file text in lower case
-  std::vector<Process> processes;
+  std::vector<Process> processes;      // entries are never removed: an index stays valid
+  std::map<DWORD, size_t> byPid;       // the latest entry of each identifier
+  std::vector<size_t> ending;          // running entries that have an end time
   DWORD nextPid = 1000;
 };
 
@@ -42,21 +44,43 @@ Table& table() {
 
 ResetHook hook([] { table() = Table(); });
 
+// The modules every simulated process has, by the handle (load address) EnumProcessModules
+// gives: the image first, then the system's own.
+struct Module {
+  uintptr_t base;
+  const wchar_t* name;  // null: the image's own name
+};
+const Module kModules[] = {{0x00400000, nullptr}, {0x7C900000, L"ntdll.dll"}, {0x7C800000, L"kernel32.dll"}};
+const DWORD kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
+
 // Brings every process up to the clock: one whose end time has come has ended.
 void settle() {
-  uint64_t t = now();
-  for (Process& p : table().processes) {
-    if (p.info.running && p.endsAt && *p.endsAt <= t) {
+  Table& t = table();
+  uint64_t time = now();
+  for (size_t i = 0; i < t.ending.size();) {
+    Process& p = t.processes[t.ending[i]];
+    if (p.info.running && p.endsAt && *p.endsAt <= time) {
       p.info.running = false;
       p.info.exitCode = p.endCode;
+    }
+    if (p.info.running && p.endsAt) {
+      ++i;
+    } else {
+      t.ending[i] = t.ending.back();
+      t.ending.pop_back();
     }
   }
 }
 
-Process* findProcess(DWORD pid) {
-  for (Process& p : table().processes)
-    if (p.info.pid == pid) return &p;
-  return nullptr;
+// Sets when the process ends (none: never) and keeps the list of ending processes current.
+void setEnd(size_t entry, std::optional<uint64_t> at, DWORD code) {
+  Table& t = table();
+  Process& p = t.processes[entry];
+  bool listed = p.info.running && p.endsAt;
+  p.endsAt = at;
+  p.endCode = code;
+  if (!listed && p.info.running && at) t.ending.push_back(entry);
+  settle();
 }
 
 std::wstring baseName(const std::wstring& path) {
@@ -64,14 +88,36 @@ std::wstring baseName(const std::wstring& path) {
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+// Adds a running process of `image` to the table; its entry.
+size_t addProcess(const std::wstring& image) {
+  Table& t = table();
+  Process p;
+  p.info.pid = t.nextPid;
+  t.nextPid += 4;
+  p.info.path = image;
+  p.info.name = baseName(image);
+  t.processes.push_back(p);
+  t.byPid[p.info.pid] = t.processes.size() - 1;
+  return t.processes.size() - 1;
+}
+
+// The running process of an identifier, or null.
+Process* runningProcess(DWORD pid) {
+  settle();
+  auto it = table().byPid.find(pid);
+  if (it == table().byPid.end()) return nullptr;
+  Process& p = table().processes[it->second];
+  return p.info.running && p.info.pid == pid ? &p : nullptr;
+}
+
 struct ProcessHandle : Waitable {
-  ProcessHandle(DWORD pid, DWORD access) : pid(pid), access(access) {}
-  DWORD pid;
+  ProcessHandle(size_t entry, DWORD access) : entry(entry), access(access) {}
+  size_t entry;
   DWORD access;
 
-  Process& process() const { return *findProcess(pid); }  // the table outlives its handles
+  Process& process() const { return table().processes[entry]; }  // the table outlives its handles
   std::string describe() const override {
-    return "of process " + std::to_string(pid) + " (" + Narrow(process().info.name) + ")";
+    return "of process " + std::to_string(process().info.pid) + " (" + Narrow(process().info.name) + ")";
   }
   std::wstring waitTarget() const override { return process().info.name; }
 
@@ -112,6 +158,25 @@ std::shared_ptr<ProcessHandle> processHandle(HANDLE h, const char* api) {
   return ph;
 }
 
+// The process behind a handle whose memory a psapi call reads: it needs the handle to carry
+// PROCESS_QUERY_INFORMATION and PROCESS_VM_READ, and the process to show its modules. Null with
+// the last error set otherwise, or when a fault is staged for the process.
+std::shared_ptr<ProcessHandle> readableProcess(const StandIn& call, HANDLE h, const char* api) {
+  auto ph = processHandle(h, api);
+  if (!ph || call.fails(ph->process().info.name)) return nullptr;
+  const DWORD needed = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+  if ((ph->access & needed) != needed) {
+    setLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  const SimProcess& p = ph->process().info;
+  if (!p.modulesListed || !p.running) {
+    setLastError(ERROR_PARTIAL_COPY);
+    return nullptr;
+  }
+  return ph;
+}
+
 std::vector<SimProcess> processesWhere(const std::function<bool(const SimProcess&)>& keep) {
   Guard g(machineLock());
   settle();
@@ -131,20 +196,14 @@ HANDLE startProgram(LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, bool wa
   auto staged = t.plans.find(lower(str(file)));
   const Plan how = staged == t.plans.end() ? Plan() : staged->second;
   if (how.noProcess) return nullptr;
-  Process p;
-  p.info.pid = t.nextPid;
-  t.nextPid += 4;
-  p.info.path = str(file);
-  p.info.name = baseName(p.info.path);
+  size_t entry = addProcess(str(file));
+  Process& p = t.processes[entry];
   p.info.parameters = str(parameters);
   p.info.directory = str(directory);
   p.info.mayTerminate = !how.refusesTermination;
-  if (how.endsAfter) p.endsAt = now() + *how.endsAfter;
-  p.endCode = how.exitCode;
-  t.processes.push_back(p);
-  settle();
+  setEnd(entry, how.endsAfter ? std::optional<uint64_t>(now() + *how.endsAfter) : std::nullopt, how.exitCode);
   if (!wantHandle) return nullptr;
-  return addObject(Kind::Process, std::make_shared<ProcessHandle>(p.info.pid, kProcessAllAccess));
+  return addObject(Kind::Process, std::make_shared<ProcessHandle>(entry, kProcessAllAccess));
 }
 
 // ---- the test-facing part ----
@@ -187,6 +246,63 @@ ProgramLaunch& ProgramLaunch::refusesTermination() {
   return *this;
 }
 
+StagedProcess ProcessesPart::running(const std::wstring& image) {
+  Guard g(machineLock());
+  return StagedProcess(addProcess(image));
+}
+
+DWORD StagedProcess::pid() const { return state().pid; }
+
+SimProcess StagedProcess::state() const {
+  Guard g(machineLock());
+  settle();
+  return table().processes[entry_].info;
+}
+
+StagedProcess& StagedProcess::id(DWORD pid) {
+  Guard g(machineLock());
+  Table& t = table();
+  auto old = t.byPid.find(t.processes[entry_].info.pid);
+  if (old != t.byPid.end() && old->second == entry_) t.byPid.erase(old);
+  t.processes[entry_].info.pid = pid;
+  t.byPid[pid] = entry_;
+  return *this;
+}
+
+StagedProcess& StagedProcess::change(const std::function<void(SimProcess&)>& edit) {
+  Guard g(machineLock());
+  edit(table().processes[entry_].info);
+  return *this;
+}
+
+StagedProcess& StagedProcess::grants(DWORD access) {
+  return change([&](SimProcess& p) { p.grants = access; });
+}
+
+StagedProcess& StagedProcess::hidesModules() {
+  return change([](SimProcess& p) { p.modulesListed = false; });
+}
+
+StagedProcess& StagedProcess::refusesTermination() {
+  return change([](SimProcess& p) { p.mayTerminate = false; });
+}
+
+StagedProcess& StagedProcess::endsAfterTermination(uint64_t ms) {
+  return change([&](SimProcess& p) { p.endsAfterTermination = ms; });
+}
+
+StagedProcess& StagedProcess::survivesTermination() {
+  return change([](SimProcess& p) { p.endsAfterTermination.reset(); });
+}
+
+StagedProcess& StagedProcess::endsAfter(uint64_t ms, DWORD exitCode) {
+  Guard g(machineLock());
+  setEnd(entry_, now() + ms, exitCode);
+  return *this;
+}
+
+StagedProcess& StagedProcess::exited(DWORD exitCode) { return endsAfter(0, exitCode); }
+
 std::vector<SimProcess> ProcessesPart::all() const {
   return processesWhere([](const SimProcess&) { return true; });
 }
@@ -210,10 +326,11 @@ BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode) {
     setLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  p.endsAt = now();
-  p.endCode = uExitCode;
+  // A process already on its way out keeps the end it has.
+  if (p.info.terminated) return TRUE;
   p.info.terminated = true;
-  settle();
+  const std::optional<uint64_t> after = p.info.endsAfterTermination;
+  setEnd(ph->entry, after ? std::optional<uint64_t>(now() + *after) : std::nullopt, uExitCode);
   return TRUE;
 }
 
@@ -228,4 +345,68 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
   }
   *lpExitCode = ph->process().info.exitCode;
   return TRUE;
+}
+
+HANDLE WINAPI OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId) {
+  StandIn call("OpenProcess", {hex(access), dec(inheritHandle), dec(processId)});
+  Process* p = processId == 0 ? nullptr : runningProcess(processId);
+  if (call.fails(p ? p->info.name : std::wstring())) return nullptr;
+  // The idle process (identifier 0) and identifiers of no running process are refused alike.
+  if (!p) {
+    setLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if ((access & ~p->info.grants) != 0) {
+    setLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  size_t entry = static_cast<size_t>(p - table().processes.data());
+  return addObject(Kind::Process, std::make_shared<ProcessHandle>(entry, access));
+}
+
+BOOL WINAPI EnumProcesses(DWORD* ids, DWORD idBytes, LPDWORD bytesReturned) {
+  StandIn call("EnumProcesses", {ptr(ids), dec(idBytes)});
+  if (call.fails(dec(idBytes))) return FALSE;
+  settle();
+  // What does not fit is left out, and the count says only what was written.
+  const DWORD room = idBytes / sizeof(DWORD);
+  DWORD count = 0;
+  for (const Process& p : table().processes) {
+    if (count == room) break;
+    if (p.info.running) ids[count++] = p.info.pid;
+  }
+  *bytesReturned = count * sizeof(DWORD);
+  return TRUE;
+}
+
+BOOL WINAPI EnumProcessModules(HANDLE process, HMODULE* modules, DWORD moduleBytes, LPDWORD bytesNeeded) {
+  StandIn call("EnumProcessModules", {handleText(process), dec(moduleBytes)});
+  if (!readableProcess(call, process, "EnumProcessModules")) return FALSE;
+  const DWORD room = moduleBytes / sizeof(HMODULE);
+  for (DWORD i = 0; i < room && i < kModuleCount; ++i) modules[i] = reinterpret_cast<HMODULE>(kModules[i].base);
+  *bytesNeeded = kModuleCount * sizeof(HMODULE);
+  return TRUE;
+}
+
+DWORD WINAPI GetModuleBaseNameW(HANDLE process, HMODULE module, LPWSTR name, DWORD nameChars) {
+  StandIn call("GetModuleBaseNameW", {handleText(process), handleText(module), dec(nameChars)});
+  auto ph = readableProcess(call, process, "GetModuleBaseNameW");
+  if (!ph) return 0;
+  const Module* found = module == nullptr ? &kModules[0] : nullptr;  // no module: the image
+  for (const Module& m : kModules)
+    if (reinterpret_cast<uintptr_t>(module) == m.base) found = &m;
+  if (!found) {
+    setLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  const std::wstring text = found->name ? found->name : ph->process().info.name;
+  if (nameChars == 0) {
+    setLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  // A name that does not fit is cut, and the cut name ends in a null.
+  DWORD copied = static_cast<DWORD>(std::min<size_t>(text.size(), nameChars - 1));
+  std::copy(text.begin(), text.begin() + copied, name);
+  name[copied] = L'\0';
+  return copied;
 }

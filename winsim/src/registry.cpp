@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 #include <memory>
 #include <stdexcept>
 
@@ -133,10 +132,16 @@ std::shared_ptr<Node> child(const Node& parent, const std::wstring& name) {
   return nullptr;
 }
 
+// Windows refuses a key name (one component of a path) longer than this.
+constexpr size_t kKeyNameChars = 255;
+
+bool tooLong(const std::wstring& name) { return name.size() > kKeyNameChars; }
+
 // Finds the key that `subkey` names below `base`; an empty or null subkey names base itself.
 LONG findKey(const std::shared_ptr<Node>& base, LPCWSTR subkey, std::shared_ptr<Node>& found) {
   std::vector<std::wstring> names;
   if (subkey && !splitPath(subkey, names)) return ERROR_BAD_PATHNAME;
+  if (std::any_of(names.begin(), names.end(), tooLong)) return ERROR_INVALID_PARAMETER;
   std::shared_ptr<Node> node = base;
   for (const std::wstring& name : names) {
     node = child(*node, name);
@@ -193,12 +198,6 @@ std::shared_ptr<Node> rootNamed(const std::wstring& name) {
 
 // Windows lists a key's subkeys in the order of their names in upper case, compared by
 // character code.
-std::wstring upper(const std::wstring& s) {
-  std::wstring r = s;
-  for (wchar_t& c : r) c = static_cast<wchar_t>(std::towupper(c));
-  return r;
-}
-
 void insertSorted(std::vector<std::shared_ptr<Node>>& children, std::shared_ptr<Node> child) {
   const std::wstring key = upper(child->name);
   auto at = std::find_if(children.begin(), children.end(),
@@ -216,6 +215,7 @@ std::shared_ptr<Node> stagedKey(const std::wstring& path, bool create) {
     std::shared_ptr<Node> next = child(*node, names[i]);
     if (!next) {
       if (!create) return nullptr;
+      if (tooLong(names[i])) throw std::invalid_argument("registry key name longer than 255 characters: " + Narrow(path));
       next = std::make_shared<Node>();
       next->name = names[i];
       next->parent = node.get();

@@ -149,20 +149,25 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
     return 0;
   }
   const std::wstring& path = state().programPath;
-  if (nSize == 0) {
-    setLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
+  if (path.size() < nSize) {
+    std::copy(path.begin(), path.end(), lpFilename);
+    lpFilename[path.size()] = L'\0';
+    setLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(path.size());
   }
-  if (path.size() + 1 > nSize) {
-    // Windows XP's behaviour: the buffer is filled to its end, with no terminator.
+  // The path and its null do not fit: the answer is nSize either way.
+  if (state().major < 6) {
+    // Windows XP fills the buffer to its end, with no terminator, and leaves the last error.
     std::copy(path.begin(), path.begin() + nSize, lpFilename);
-    setLastError(ERROR_INSUFFICIENT_BUFFER);
     return nSize;
   }
-  std::copy(path.begin(), path.end(), lpFilename);
-  lpFilename[path.size()] = L'\0';
-  setLastError(ERROR_SUCCESS);
-  return static_cast<DWORD>(path.size());
+  // Vista and later cut the path to leave room for its null.
+  if (nSize > 0) {
+    std::copy(path.begin(), path.begin() + (nSize - 1), lpFilename);
+    lpFilename[nSize - 1] = L'\0';
+  }
+  setLastError(ERROR_INSUFFICIENT_BUFFER);
+  return nSize;
 }
 
 HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {

@@ -1,10 +1,14 @@
 // Strings and formatting of the simulated machine: the lstr* routines, CharLowerW and
 // CharUpperW, and the wsprintf family with the Windows meaning of its directives ("%s" takes a
 // wide string, "%S" and "%hs" a narrow one; integers are 32 bits unless "I64" says otherwise).
-// Case follows Unicode's simple case mapping. Comparisons are whole-text and give -1, 0 or 1;
-// lstrcmpW orders a lower-case letter before its upper case, as Windows' word sort does, but
-// otherwise orders by code unit, not by the linguistic sort. These calls cannot fail, so none
-// asks the fault table; each is recorded in the journal.
+// CharLowerW and CharUpperW follow Unicode's simple case mapping. Comparisons are whole-text and
+// give -1, 0 or 1. lstrcmpiW takes as equal what the linguistic sort takes as equal for the
+// letters the simulation knows: case by the table Windows folds names with (so "I" with a dot
+// and the dotless "i" stay apart from "i"), the Kelvin and Angstrom signs as "K" and "A" with a
+// ring, sharp s as "ss"; it orders by the code units of the lower-case text, not by the
+// linguistic sort. lstrcmpW orders a lower-case letter before its upper case, as Windows' word
+// sort does. These calls cannot fail, so none asks the fault table; each is recorded in the
+// journal.
 #include <windows.h>
 #include <shlwapi.h>
 
@@ -39,12 +43,21 @@ bool compareNulls(LPCWSTR a, LPCWSTR b, int& result) {
   return true;
 }
 
-int compareIgnoringCase(LPCWSTR a, LPCWSTR b) {
-  for (;; ++a, ++b) {
-    WCHAR x = toLower(*a), y = toLower(*b);
-    if (x != y || !x) return sign(static_cast<int>(x) - static_cast<int>(y));
+// The text as lstrcmpiW compares it (see the top of this file).
+std::wstring comparisonKey(LPCWSTR text) {
+  constexpr WCHAR kKelvinSign = 0x212A, kAngstromSign = 0x212B, kCapitalARing = 0x00C5, kSharpS = 0x00DF;
+  std::wstring key;
+  for (LPCWSTR p = text; *p; ++p) {
+    WCHAR c = *p == kKelvinSign ? L'K' : (*p == kAngstromSign ? kCapitalARing : *p);
+    if (c == kSharpS)
+      key += L"ss";
+    else
+      key += downcase(upcase(c));
   }
+  return key;
 }
+
+int compareIgnoringCase(LPCWSTR a, LPCWSTR b) { return sign(comparisonKey(a).compare(comparisonKey(b))); }
 
 // ---- the formatter ----
 
@@ -229,8 +242,8 @@ int copyBounded(const std::wstring& text, LPWSTR dest, size_t room) {
   return n == text.size() ? static_cast<int>(n) : -1;
 }
 
-// wsprintfW writes at most this many characters, and then its null.
-constexpr size_t kWsprintfLimit = 1024;
+// wsprintfW's output is at most this many characters, its null included.
+constexpr size_t kWsprintfChars = 1024;
 
 std::wstring charArg(LPCWSTR p) {
   uintptr_t v = reinterpret_cast<uintptr_t>(p);
@@ -290,7 +303,7 @@ int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2) {
   if (compareNulls(lpString1, lpString2, result)) return result;
   if (int r = compareIgnoringCase(lpString1, lpString2)) return r;
   for (LPCWSTR a = lpString1, b = lpString2; *a; ++a, ++b)
-    if (*a != *b) return toLower(*a) == *a ? -1 : 1;
+    if (*a != *b) return downcase(*a) == *a ? -1 : 1;
   return 0;
 }
 
@@ -311,14 +324,15 @@ LPWSTR WINAPI CharUpperW(LPWSTR lpsz) {
   return changeCase(lpsz, toUpper);
 }
 
-// Unbounded but capped as Windows caps it: at most 1024 characters, then the null.
+// Unbounded but capped as Windows caps it: at most 1023 characters, then the null. Returns the
+// number of characters written before the null.
 int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...) {
   va_list ap;
   va_start(ap, lpFmt);
   std::wstring text = format(lpFmt, ap);
   va_end(ap);
   record("wsprintfW", {str(lpFmt), text});
-  if (text.size() > kWsprintfLimit) text.resize(kWsprintfLimit);
+  if (text.size() >= kWsprintfChars) text.resize(kWsprintfChars - 1);
   copyBounded(text, lpOut, text.size() + 1);
   return static_cast<int>(text.size());
 }

@@ -1,6 +1,7 @@
 // Threads of the simulated machine: CreateThread runs the start routine on a real thread of
 // the host; its handle can be waited on (the wait really blocks, with the machine lock
 // released) and its exit code read. fail("CreateThread", code) makes the creation fail.
+// Also the interlocked pointer exchanges, which threads use to claim shared variables.
 #include <windows.h>
 
 #include <condition_variable>
@@ -49,7 +50,9 @@ void run(std::shared_ptr<ThreadState> state, LPTHREAD_START_ROUTINE start, LPVOI
     state->started = true;
   }
   state->changed.notify_all();
+  threadAttached();
   DWORD code = start(parameter);
+  threadDetached();
   {
     std::lock_guard<std::mutex> l(state->lock);
     state->exitCode = code;
@@ -97,4 +100,13 @@ BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
   std::lock_guard<std::mutex> l(th->state->lock);
   *lpExitCode = th->state->exitCode;
   return TRUE;
+}
+
+PVOID InterlockedCompareExchangePointer(PVOID volatile* Destination, PVOID Exchange, PVOID Comparand) {
+  __atomic_compare_exchange_n(Destination, &Comparand, Exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  return Comparand;  // the value found: Comparand when the exchange was made
+}
+
+PVOID InterlockedExchangePointer(PVOID volatile* Target, PVOID Value) {
+  return __atomic_exchange_n(Target, Value, __ATOMIC_SEQ_CST);
 }

@@ -35,10 +35,8 @@ void LauncherTest::StageLauncher() {
   machine.files().file(kLauncherFolder + L"\\ts.exe");
 }
 
-void LauncherTest::NextCase() {
-  EXPECT_THAT(machine.leaks(), ::testing::IsEmpty()) << "left open by the product";
-  EXPECT_THAT(machine.problems(), ::testing::IsEmpty());
-  winsim::Machine::fresh();
+void LauncherTest::EndCase(const std::string& label) {
+  MachineTest::EndCase(label);
   StageLauncher();
 }
 

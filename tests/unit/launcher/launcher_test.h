@@ -30,9 +30,9 @@ class LauncherTest : public MachineTest {
   // The Launcher at kLauncherPath with "ts.exe" beside it, started with no arguments; fixtures
   // add a Windows version.
   virtual void StageLauncher();
-  // For tables of cases: checks that the case before left nothing open, then stages the
-  // Launcher on a fresh machine.
-  void NextCase();
+  // Ends one case of a table (MachineTest::EndCase), then stages the Launcher again on the
+  // fresh machine for the next case.
+  void EndCase(const std::string& label);
   void StagePath(const PathThatDoesNotFit& path);
   // Stages `commandLine` as the process's whole command line and starts the Launcher as the
   // start-up does; returns its exit code.

@@ -58,7 +58,6 @@ TEST_F(RunValue, LengthOfTheCommandLineDecides) {
            {"17 characters, no value before", quoted + L" " + k17, false, true},
            {"17 with trailing blanks", quoted + L" --port COM4 -q 1 ", true, true},
        }) {
-    NextCase();
     if (c.earlier) machine.registry().key(kRunKeyPath).string(L"PelmoRastik", kOldTarget);
     EXPECT_EQ(0, Launch(c.commandLine)) << c.what;
     if (c.set)
@@ -66,6 +65,7 @@ TEST_F(RunValue, LengthOfTheCommandLineDecides) {
     else
       ExpectNoValue(c.what);
     ExpectOnlyTheRunValueTouched(c.what);
+    EndCase(c.what);
   }
 }
 
@@ -77,10 +77,10 @@ TEST_F(RunValue, TargetIsBesideTheLauncher) {
            {L"Launcher.exe", L"Launcher.exe\\PelmoRastik.exe"},        // no backslash: the path stays whole
            {deepFolder + L"\\L.exe", deepFolder + L"\\PelmoRastik.exe"},  // 259 characters still fit
        }) {
-    NextCase();
     machine.system().programPath(c.modulePath);
     EXPECT_EQ(0, LaunchWith(k17));
     ExpectValue(c.runTarget, Narrow(c.modulePath));
+    EndCase(Narrow(c.modulePath));
   }
 }
 
@@ -92,22 +92,29 @@ TEST_F(RunValue, KeyIsOpenedForReadAndWriteInTheProgramsOwnView) {
   EXPECT_EQ(0u, machine.registry().accessAsked() & (KEY_WOW64_32KEY | KEY_WOW64_64KEY));
 }
 
-// A user without write access to the machine's Run key changes nothing, and a missing key is
-// not created.
+// A user without write access to the machine's Run key changes nothing.
 TEST_F(RunValue, KeyThatCannotBeOpenedForWritingEndsTheRun) {
   for (const std::wstring& arguments : {k16, k17}) {
-    NextCase();
     machine.registry().key(kRunKeyPath).string(L"PelmoRastik", kOldTarget).refuse(KEY_SET_VALUE);
     EXPECT_EQ(0, LaunchWith(arguments));
     ExpectValue(kOldTarget, Narrow(arguments));
     ExpectOnlyTheRunValueTouched(Narrow(arguments));
+    EndCase(Narrow(arguments));
   }
-  withRunKey = false;
+}
+
+// A machine without the Run key: the Launcher does not create it.
+class RunValueWithoutRunKey : public RunValue {
+ protected:
+  RunValueWithoutRunKey() { withRunKey = false; }
+};
+
+TEST_F(RunValueWithoutRunKey, MissingKeyIsNotCreated) {
   for (const std::wstring& arguments : {k16, k17}) {
-    NextCase();
     machine.registry().key(kRunKeyPath.substr(0, kRunKeyPath.rfind(L'\\')));
     EXPECT_EQ(0, LaunchWith(arguments));
     EXPECT_FALSE(machine.registry().exists(kRunKeyPath)) << Narrow(arguments);
+    EndCase(Narrow(arguments));
   }
 }
 
@@ -115,7 +122,6 @@ TEST_F(RunValue, KeyThatCannotBeOpenedForWritingEndsTheRun) {
 // still deletes the value, which needs no path.
 TEST_F(RunValue, NoValueIsSetFromAPathThatWasCutOrNeverRead) {
   for (const PathThatDoesNotFit& c : PathsThatDoNotFit(L"PelmoRastik.exe")) {
-    NextCase();
     machine.registry().key(kRunKeyPath).string(L"PelmoRastik", kOldTarget);
     StagePath(c);
     EXPECT_EQ(0, LaunchWith(k17)) << c.what;
@@ -124,6 +130,7 @@ TEST_F(RunValue, NoValueIsSetFromAPathThatWasCutOrNeverRead) {
     EXPECT_EQ(0, LaunchWith(k16)) << c.what;
     ExpectNoValue(c.what);
     ExpectOnlyTheRunValueTouched(c.what);
+    EndCase(c.what);
   }
 }
 

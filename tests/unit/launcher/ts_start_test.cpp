@@ -47,9 +47,9 @@ TEST_F(TsStart, HandsOverTheCommandLineAfterTheProgramName) {
            // The program is found from the module, not from the name on the command line.
            {L"Launcher\t\t-v", L"-v"},
        }) {
-    NextCase();
     EXPECT_EQ(0, Launch(c.commandLine));
     ExpectTsStarted(kTsPath, c.parameters);
+    EndCase(Narrow(c.commandLine));
   }
 }
 
@@ -61,12 +61,12 @@ TEST_F(TsStart, TsIsBesideTheLauncher) {
            {L"Launcher.exe", L"Launcher.exe\\ts.exe"},             // no backslash: the path stays whole
            {deepFolder + L"\\L.exe", deepFolder + L"\\ts.exe"},    // 259 characters still fit
        }) {
-    NextCase();
     machine.system().programPath(c.modulePath);
     // A relative path is found from the current folder, C:\Kits.
     machine.files().file(c.tsPath.find(L':') == std::wstring::npos ? L"C:\\Kits\\" + c.tsPath : c.tsPath);
     EXPECT_EQ(0, LaunchWith(L"-a"));
     ExpectTsStarted(c.tsPath, L"-a");
+    EndCase(Narrow(c.modulePath));
   }
 }
 
@@ -83,25 +83,26 @@ TEST_F(TsStart, LongLogLineIsCutWhileTsGetsTheWholeCommandLine) {
 // The shell refuses, or "ts.exe" is not beside the Launcher: the line is written all the same.
 TEST_F(TsStart, FailedStartGoesUnnoticed) {
   for (bool tsMissing : {false, true}) {
-    NextCase();
+    const char* label = tsMissing ? "ts.exe missing" : "the shell refuses";
     if (tsMissing)
       machine.files().remove(kTsPath);
     else
       machine.fail("ShellExecuteW", kTsPath, SE_ERR_FNF);
-    EXPECT_EQ(0, LaunchWith(L"--device 3"));
-    EXPECT_THAT(machine.debugLines(), ElementsAre(kLogTag + kTsPath + L" --device 3\n"));
-    EXPECT_THAT(machine.shell().launches(), IsEmpty());
+    EXPECT_EQ(0, LaunchWith(L"--device 3")) << label;
+    EXPECT_THAT(machine.debugLines(), ElementsAre(kLogTag + kTsPath + L" --device 3\n")) << label;
+    EXPECT_THAT(machine.shell().launches(), IsEmpty()) << label;
+    EndCase(label);
   }
 }
 
 // A path that was cut names another file: nothing is logged or started.
 TEST_F(TsStart, NothingStartsFromAPathThatWasCutOrNeverRead) {
   for (const PathThatDoesNotFit& c : PathsThatDoNotFit(L"ts.exe")) {
-    NextCase();
     StagePath(c);
     EXPECT_EQ(0, LaunchWith(L"--device 3 --port COM4")) << c.what;
     EXPECT_THAT(machine.shell().launches(), IsEmpty()) << c.what;
     EXPECT_THAT(machine.debugLines(), IsEmpty()) << c.what;
+    EndCase(c.what);
   }
 }
 

@@ -18,7 +18,6 @@ TEST_F(VersionBranch, VistaMeansNtFromMajorVersionSix) {
            {"not NT", 6, 0, VER_PLATFORM_WIN32_WINDOWS, false, 0},
            {"version unreadable", 10, 0, VER_PLATFORM_WIN32_NT, true, 0},
        }) {
-    NextCase();
     machine.system().version(c.major, c.minor, 1000, c.platform);
     if (c.fails) machine.fail("GetVersionExW", ERROR_INVALID_PARAMETER);
     machine.registry().key(kRunKeyPath);
@@ -27,6 +26,7 @@ TEST_F(VersionBranch, VistaMeansNtFromMajorVersionSix) {
     EXPECT_EQ(c.vista ? 1u : 0u, machine.shell().launches().size()) << c.what;
     EXPECT_EQ(c.vista ? 1u : 0u, machine.debugLines().size()) << c.what;
     EXPECT_EQ(!c.vista, machine.registry().hasValue(kRunKeyPath, L"PelmoRastik")) << c.what;
+    EndCase(c.what);
   }
 }
 

@@ -16,20 +16,21 @@ TEST_F(DebugLog, SendsTagAndMessageAsOneLineOfAtMost255Characters) {
   const std::wstring oneMore(room, L'm');
   const std::wstring path = L"C:\\" + std::wstring(600, L'p') + L"\\data\\409.msi";
   struct Case {
+    const char* what;
     const WCHAR* format;
     std::wstring argument;
     std::wstring line;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {L"Install new version\n", L"", tag + L"Install new version\n"},
-           {L"Remove MSI-based package", L"", tag + L"Remove MSI-based package"},  // nothing added
-           {L"%s\n", fits, tag + fits + L"\n"},                                     // 255 exactly
-           {L"%s\n", oneMore, tag + oneMore},                                       // the break is dropped
-           {L"Try to launch %s\n", path, (tag + L"Try to launch " + path).substr(0, 255)},
+           {"a line", L"Install new version\n", L"", tag + L"Install new version\n"},
+           {"nothing added", L"Remove MSI-based package", L"", tag + L"Remove MSI-based package"},
+           {"255 exactly", L"%s\n", fits, tag + fits + L"\n"},
+           {"one more: the break is dropped", L"%s\n", oneMore, tag + oneMore},
+           {"long path cut", L"Try to launch %s\n", path, (tag + L"Try to launch " + path).substr(0, 255)},
        }) {
-    machine.fresh();
     WriteDebugLog(c.format, c.argument.c_str());
-    EXPECT_THAT(machine.debugLines(), ElementsAre(c.line)) << Narrow(c.format);
+    EXPECT_THAT(machine.debugLines(), ElementsAre(c.line)) << c.what;
+    EndCase(c.what);
   }
 }
 

@@ -23,13 +23,6 @@ inline const std::vector<FileAce> kReadOnlyForAdministrators = {Allow(sids::kAdm
 
 class ForcedRemovalTest : public MachineTest {
  protected:
-  // Ends one case of a table: what it left open or misused fails under its label, and the next
-  // case starts on a fresh machine.
-  void EndCase(const std::string& label) {
-    EXPECT_THAT(machine.leaks(), ::testing::IsEmpty()) << "left open by the product in case " << label;
-    EXPECT_THAT(machine.problems(), ::testing::IsEmpty()) << "in case " << label;
-    winsim::Machine::fresh();
-  }
   std::wstring Owner(const std::wstring& path) const { return machine.files().security(path).owner; }
   std::vector<FileAce> Access(const std::wstring& path) const { return machine.files().security(path).access; }
   bool Exists(const std::wstring& path) const { return machine.files().exists(path); }

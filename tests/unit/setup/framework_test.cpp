@@ -12,8 +12,9 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 using Framework = MachineTest;
+using FrameworkCommandLine = MachineTest;
 
-TEST(FrameworkCommandLine, SkipsTheProgramNameAndTheBlanksAfterIt) {
+TEST_F(FrameworkCommandLine, SkipsTheProgramNameAndTheBlanksAfterIt) {
   struct Case {
     const WCHAR* line;
     const WCHAR* rest;
@@ -32,6 +33,7 @@ TEST(FrameworkCommandLine, SkipsTheProgramNameAndTheBlanksAfterIt) {
        }) {
     std::wstring line = c.line;
     EXPECT_STREQ(c.rest, AfxSkipProgramName(line.data())) << Narrow(c.line);
+    EndCase(Narrow(c.line));
   }
 }
 

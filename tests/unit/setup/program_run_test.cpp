@@ -33,11 +33,6 @@ class ProgramRun : public MachineTest {
   }
   int Run() { return ExecuteAndWait(kFolder, kFile, kParameters); }
   size_t Count(const char* api) const { return machine.calls(api).size(); }
-  // For tests that run several cases on fresh machines: what TearDown checks for the last.
-  void ExpectAllReleased() const {
-    EXPECT_THAT(machine.leaks(), IsEmpty());
-    EXPECT_THAT(machine.problems(), IsEmpty());
-  }
   winsim::SimProcess Process() const {
     auto all = machine.processes().all();
     EXPECT_EQ(1u, all.size());
@@ -68,8 +63,8 @@ TEST_F(ProgramRun, AsksTheShellToOpenTheFileHiddenAndKeepsItsHandle) {
 // pass over the (empty) queue has run before each further wait.
 TEST_F(ProgramRun, ProgramThatEndsInTimeIsNotTerminated) {
   for (int endsIn : {0, 1, 2, 600}) {
-    SCOPED_TRACE("ends during wait " + std::to_string(endsIn));
-    winsim::Machine::fresh();
+    const std::string label = "ends during wait " + std::to_string(endsIn);
+    SCOPED_TRACE(label);
     Program().endsAfter(During(endsIn), 7);
     EXPECT_EQ(1, Run());
     EXPECT_EQ(static_cast<size_t>(endsIn + 1), Count("WaitForSingleObject"));
@@ -78,7 +73,7 @@ TEST_F(ProgramRun, ProgramThatEndsInTimeIsNotTerminated) {
     EXPECT_EQ(1u, Count("CloseHandle"));
     EXPECT_EQ(During(endsIn), machine.now()) << "a wait returns as soon as the program ends";
     EXPECT_EQ(7u, Process().exitCode);
-    ExpectAllReleased();
+    EndCase(label);
   }
 }
 
@@ -87,8 +82,8 @@ TEST_F(ProgramRun, ProgramThatEndsInTimeIsNotTerminated) {
 // termination changes nothing.
 TEST_F(ProgramRun, ProgramStillRunningAfterTheLastWaitIsTerminated) {
   for (bool refuses : {false, true}) {
-    SCOPED_TRACE(refuses ? "termination refused" : "termination succeeds");
-    winsim::Machine::fresh();
+    const char* label = refuses ? "termination refused" : "termination succeeds";
+    SCOPED_TRACE(label);
     auto program = Program().neverEnds();
     if (refuses) program.refusesTermination();
     EXPECT_EQ(0, Run());
@@ -106,7 +101,7 @@ TEST_F(ProgramRun, ProgramStillRunningAfterTheLastWaitIsTerminated) {
     EXPECT_EQ(!refuses, p.terminated);
     EXPECT_EQ(refuses, p.running);
     EXPECT_EQ(refuses ? static_cast<DWORD>(STILL_ACTIVE) : 0u, p.exitCode);
-    ExpectAllReleased();
+    EndCase(label);
   }
 }
 
@@ -135,7 +130,6 @@ TEST_F(ProgramRun, NoProcessHandleMeansNoWait) {
            {"the working folder is missing", true, L"C:\\Windows\\system64", false, false},
            {"the shell gives no process", true, kFolder, false, true}}) {
     SCOPED_TRACE(c.what);
-    winsim::Machine::fresh();
     machine.files().folder(kFolder);
     if (c.programStaged) Program();
     if (c.shellFails) machine.fail("ShellExecuteExW", kFile, ERROR_FILE_NOT_FOUND);
@@ -146,7 +140,7 @@ TEST_F(ProgramRun, NoProcessHandleMeansNoWait) {
     EXPECT_EQ(0u, Count("PeekMessageW"));
     EXPECT_EQ(0u, Count("CloseHandle"));
     EXPECT_THAT(machine.processes().all(), IsEmpty());
-    ExpectAllReleased();
+    EndCase(c.what);
   }
 }
 
@@ -188,7 +182,6 @@ TEST_F(ProgramRun, MessagesArrivingDuringTheLastWaitStayQueued) {
            {"arrives in the 599th further wait", true, 0, 599, true},
            {"arrives in the 600th further wait", true, 0, 600, false}}) {
     SCOPED_TRACE(c.what);
-    winsim::Machine::fresh();
     if (c.neverEnds)
       Program().neverEnds();
     else
@@ -197,7 +190,7 @@ TEST_F(ProgramRun, MessagesArrivingDuringTheLastWaitStayQueued) {
     EXPECT_EQ(c.neverEnds ? 0 : 1, Run());
     EXPECT_EQ(c.dispatched ? 1u : 0u, machine.messages().dispatched().size());
     EXPECT_EQ(c.dispatched ? 0u : 1u, machine.messages().pending().size());
-    ExpectAllReleased();
+    EndCase(c.what);
   }
 }
 

@@ -83,7 +83,6 @@ TEST_F(SetupFlow, OpensThePackageBesideSetupWithSetupsArguments) {
            {L"C:\\Kits\\Setup.exe", L"\"C:\\Kits\\Setup.exe\"", L"C:\\Kits\\data\\409.msi", L""},
            {L"C:\\Kits\\Setup.exe", L"C:\\Kits\\Setup.exe", L"C:\\Kits\\data\\409.msi", L""},
        }) {
-    machine.fresh();
     machine.system().programPath(c.program);
     machine.files().file(c.package);
     EXPECT_EQ(0, RunSetup(c.commandLine));
@@ -97,6 +96,7 @@ TEST_F(SetupFlow, OpensThePackageBesideSetupWithSetupsArguments) {
     EXPECT_EQ(c.parameters, launch.parameters) << Narrow(c.commandLine);
     EXPECT_EQ(L"(null)", launch.directory);
     EXPECT_EQ(SW_SHOW, launch.show);
+    EndCase(Narrow(c.commandLine));
   }
 }
 
@@ -104,7 +104,6 @@ TEST_F(SetupFlow, OpensThePackageBesideSetupWithSetupsArguments) {
 TEST_F(SetupFlow, OpensNothingWhenItsOwnPathCannotBeReadWhole) {
   const std::wstring logged = Tagged(L"Try to launch \\data\\409.msi\n");
   for (bool unreadable : {true, false}) {
-    machine.fresh();
     if (unreadable)
       machine.fail("GetModuleFileNameW", ERROR_ACCESS_DENIED);
     else
@@ -112,20 +111,22 @@ TEST_F(SetupFlow, OpensNothingWhenItsOwnPathCannotBeReadWhole) {
     EXPECT_EQ(0, RunSetup(L"Setup.exe /passive"));
     EXPECT_THAT(machine.debugLines(), ElementsAre(kStart, kInstall, logged)) << unreadable;
     EXPECT_THAT(machine.shell().launches(), IsEmpty()) << unreadable;
+    EndCase(unreadable ? "path unreadable" : "path too long");
   }
 }
 
 // The shell refuses, or the package is not beside Setup: Setup goes on to its end all the same.
 TEST_F(SetupFlow, EndsWithCodeZeroWhenThePackageCannotBeOpened) {
   for (bool packageMissing : {false, true}) {
-    machine.fresh();
+    const char* label = packageMissing ? "package missing" : "the shell refuses";
     if (packageMissing)
       machine.files().file(L"C:\\Kits\\Setup.exe");
     else
       machine.fail("ShellExecuteW", L"C:\\Kits\\data\\409.msi", SE_ERR_FNF);
-    EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\" /passive"));
-    EXPECT_THAT(machine.debugLines(), ElementsAre(kStart, kInstall, kLaunch)) << packageMissing;
-    EXPECT_THAT(machine.shell().launches(), IsEmpty()) << packageMissing;
+    EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\" /passive")) << label;
+    EXPECT_THAT(machine.debugLines(), ElementsAre(kStart, kInstall, kLaunch)) << label;
+    EXPECT_THAT(machine.shell().launches(), IsEmpty()) << label;
+    EndCase(label);
   }
 }
 
@@ -143,8 +144,8 @@ TEST_F(SetupFlow, UsesNoInstallerPathThatDoesNotFit) {
            {20, 247, folder(247) + L"\\msiexec.exe", folder(20) + L"\\system32"},
            {20, 248, L"", L""},
        }) {
-    SCOPED_TRACE(std::to_string(c.windowsLength) + " " + std::to_string(c.systemLength));
-    machine.fresh();
+    const std::string label = std::to_string(c.windowsLength) + " " + std::to_string(c.systemLength);
+    SCOPED_TRACE(label);
     machine.system().windowsFolder(folder(c.windowsLength)).systemFolder(folder(c.systemLength));
     StageStartedFiles(L"C:\\Kits", folder(c.systemLength));
     if (!c.directory.empty()) machine.files().folder(c.directory.front() == L'\\' ? L"C:" + c.directory : c.directory);
@@ -157,5 +158,6 @@ TEST_F(SetupFlow, UsesNoInstallerPathThatDoesNotFit) {
       EXPECT_EQ(c.installer, launches[0].file);
       EXPECT_EQ(c.directory, launches[0].directory);
     }
+    EndCase(label);
   }
 }

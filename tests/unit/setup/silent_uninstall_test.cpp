@@ -39,8 +39,8 @@ TEST_F(SilentUninstall, RunsTheInstallerByItsFullPathAndWaitsForIt) {
     bool installerEnds;  // after 2.5 s; else it never ends and is terminated
   };
   for (const Case& c : std::initializer_list<Case>{{L"2.0.4", true}, {L"3.0", true}, {L"2.0.4", false}}) {
-    SCOPED_TRACE(Narrow(c.version) + (c.installerEnds ? ", installer ends" : ", installer never ends"));
-    machine.fresh();
+    const std::string label = Narrow(c.version) + (c.installerEnds ? ", installer ends" : ", installer never ends");
+    SCOPED_TRACE(label);
     StageStartedFiles();
     StageRelease(c.version);
     if (c.installerEnds)
@@ -63,8 +63,7 @@ TEST_F(SilentUninstall, RunsTheInstallerByItsFullPathAndWaitsForIt) {
     EXPECT_EQ(!c.installerEnds, process.terminated);
     EXPECT_EQ(c.installerEnds ? 2500u : 60100u, machine.now());
     EXPECT_TRUE(machine.registry().exists(kEntry)) << "the entry is left to the installer";
-    EXPECT_THAT(machine.leaks(), IsEmpty());
-    EXPECT_THAT(machine.problems(), IsEmpty());
+    EndCase(label);
   }
 }
 
@@ -81,7 +80,6 @@ TEST_F(SilentUninstall, TakesTheProgramFromTheSystemFolderAndTheWorkingFolderFro
            {"no system folder", "GetSystemDirectoryW", L"", L""},
            {"no Windows folder", "GetWindowsDirectoryW", L"E:\\Sys\\msiexec.exe", L"\\system32"}}) {
     SCOPED_TRACE(c.what);
-    machine.fresh();
     machine.system().windowsFolder(L"D:\\Win").systemFolder(L"E:\\Sys");
     StageStartedFiles(L"C:\\Kits", L"E:\\Sys");
     machine.files().folder(L"D:\\Win\\system32");
@@ -101,6 +99,7 @@ TEST_F(SilentUninstall, TakesTheProgramFromTheSystemFolderAndTheWorkingFolderFro
                 ElementsAre(Tagged(L"Start Dravelin\n"), Tagged(L"Need to remove previous version\n"),
                             Tagged(L"Remove MSI-based package"), Tagged(L"Install new version\n"),
                             Tagged(L"Try to launch C:\\Kits\\data\\409.msi\n")));
+    EndCase(c.what);
   }
 }
 

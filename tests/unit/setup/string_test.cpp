@@ -58,10 +58,14 @@ TEST_F(FrameworkString, FindsAndCutsWithinItsLength) {
 
 TEST_F(FrameworkString, FormatGivesTheWholeTextWhateverItsLength) {
   for (size_t length : {0, 1, 126, 127, 128, 129, 255, 256, 1000, 5000}) {
-    std::wstring folder(length, L'k');
-    CString path;
-    path.Format(L"%s\\data\\409.msi (%u)", folder.c_str(), 508u);
-    EXPECT_EQ(folder + L"\\data\\409.msi (508)", std::wstring(path)) << "length " << length;
+    const std::string label = "length " + std::to_string(length);
+    {
+      std::wstring folder(length, L'k');
+      CString path;
+      path.Format(L"%s\\data\\409.msi (%u)", folder.c_str(), 508u);
+      EXPECT_EQ(folder + L"\\data\\409.msi (508)", std::wstring(path)) << label;
+    }  // the string's block is freed before the case ends
+    EndCase(label);
   }
 }
 

@@ -46,9 +46,11 @@ TEST_F(VersionCompare, ReadsDottedHexFields) {
            {L"1.-80000000", L"1.-7FFFFFFF", 1},
            {L" +3.beta", L"3.be", 0},
            {L".2.", L"2", 0},
-       })
-    EXPECT_EQ(c.older, IsVersionOlder(c.a, c.b))
-        << Narrow(c.a ? c.a : L"(null)") << " vs " << Narrow(c.b ? c.b : L"(null)");
+       }) {
+    const std::string label = Narrow(c.a ? c.a : L"(null)") + " vs " + Narrow(c.b ? c.b : L"(null)");
+    EXPECT_EQ(c.older, IsVersionOlder(c.a, c.b)) << label;
+    EndCase(label);
+  }
 }
 
 TEST_F(VersionCompare, AnswersNotOlderWithoutMemoryForItsWorkingCopy) {

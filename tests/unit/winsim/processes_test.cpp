@@ -122,6 +122,21 @@ TEST_F(SimProcesses, ShellHandsBackAHandleOnlyWhenAskedAndAProcessStarted) {
 }
 
 // A handle closed twice, or a value that never was a handle, is reported.
+// Staged files and process names compare by Windows' case table, accented letters included.
+TEST_F(SimProcesses, FilesAndProcessNamesFoldAccentedLetters) {
+  machine.files().file(L"C:\\Tools\\\u00c9diteur.exe");  // found by the shell in another case too
+  machine.processes().launchOf(L"C:\\Tools\\\u00c9diteur.exe").neverEnds();
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpFile = L"c:\\tools\\\u00e9DITEUR.EXE";
+  ASSERT_TRUE(ShellExecuteExW(&info));
+  auto found = machine.processes().named(L"\u00c9diteur.exe");
+  ASSERT_EQ(1u, found.size());
+  EXPECT_TRUE(found[0].running);  // the staged launch applied: it never ends
+  EXPECT_TRUE(CloseHandle(info.hProcess));
+}
+
 TEST(SimHandles, CloseHandleReportsDoubleAndUnknownCloses) {
   winsim::Machine& machine = winsim::Machine::fresh();
   machine.files().file(kTool);

@@ -41,6 +41,55 @@ TEST_F(SimRegistry, SubkeysEnumerateSortedWithStoredCaseThenEnd) {
   EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
 }
 
+// Key and value names compare by Windows' up-case table, which pairs the accented letters too;
+// letters that the table leaves without a capital match none.
+TEST_F(SimRegistry, NamesCompareByWindowsUpCaseTable) {
+  struct Case { const WCHAR* made; const WCHAR* asked; LONG result; };
+  for (const Case& c : std::initializer_list<Case>{
+           {L"Cl\u00e9", L"CL\u00c9", ERROR_SUCCESS},
+           {L"\u00ff", L"\u0178", ERROR_SUCCESS},  // y with diaeresis: its capital is in Latin Extended-A
+           {L"\u0101\u0133\u013a\u014b\u017e", L"\u0100\u0132\u0139\u014a\u017d", ERROR_SUCCESS},
+           {L"\u03c3\u03ac\u03ce\u0436\u0451", L"\u03a3\u0386\u038f\u0416\u0401", ERROR_SUCCESS},  // Greek, Cyrillic
+           {L"\u00b5", L"\u039c", ERROR_FILE_NOT_FOUND},  // micro sign
+           {L"\u0131", L"I", ERROR_FILE_NOT_FOUND},       // dotless i
+           {L"\u0130", L"i", ERROR_FILE_NOT_FOUND},       // capital I with dot
+           {L"\u017f", L"S", ERROR_FILE_NOT_FOUND},       // long s
+           {L"\u00df", L"SS", ERROR_FILE_NOT_FOUND},      // sharp s
+           {L"\u03c2", L"\u03a3", ERROR_FILE_NOT_FOUND},  // final sigma
+           {L"\u00f7", L"\u00d7", ERROR_FILE_NOT_FOUND}}) {  // division and multiplication signs
+    machine.registry().key(L"HKLM\\SOFTWARE\\" + std::wstring(c.made)).string(c.made, L"v");
+    HKEY key = Open((L"SOFTWARE\\" + std::wstring(c.asked)).c_str(), KEY_QUERY_VALUE, c.result);
+    EXPECT_EQ(c.result == ERROR_SUCCESS, machine.registry().hasValue(L"HKLM\\SOFTWARE\\" + std::wstring(c.made), c.asked))
+        << Narrow(c.asked);
+    if (key) {
+      DWORD bytes = 0;
+      EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, c.asked, nullptr, nullptr, nullptr, &bytes)) << Narrow(c.asked);
+      RegCloseKey(key);
+    }
+    EndCase(Narrow(c.made) + " opened as " + Narrow(c.asked));
+  }
+}
+
+// Subkeys of accented names are listed by their capitals, and a fault's target folds as names do.
+TEST_F(SimRegistry, AccentedNamesSortByTheirCapitalsAndFaultTargetsFoldAlike) {
+  for (const wchar_t* name : {L"cl\u00e9", L"CL\u00ca", L"CLZ", L"cl\u00e0"}) machine.registry().key(L"HKLM\\SOFTWARE\\" + std::wstring(name));
+  EXPECT_THAT(machine.registry().subkeys(L"HKLM\\SOFTWARE"), ElementsAre(L"CLZ", L"cl\u00e0", L"cl\u00e9", L"CL\u00ca"));
+  machine.fail("RegOpenKeyExW", L"HKLM\\SOFTWARE\\CL\u00c9", ERROR_ACCESS_DENIED);
+  Open(L"SOFTWARE\\cl\u00e9", KEY_READ, ERROR_ACCESS_DENIED);
+}
+
+// A key name (one component of the path) has 255 characters at most.
+TEST_F(SimRegistry, KeyNameLongerThan255CharactersIsRefused) {
+  const std::wstring longest(255, L'k');
+  machine.registry().key(L"HKLM\\SOFTWARE\\" + longest + L"\\Sub");
+  RegCloseKey(Open((L"SOFTWARE\\" + longest + L"\\Sub").c_str(), KEY_READ));
+  for (const std::wstring& path : {longest + L"k", longest + L"k\\Sub", L"Missing\\" + longest + L"k"})
+    Open((L"SOFTWARE\\" + path).c_str(), KEY_READ, ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, SHDeleteKeyW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\" + longest + L"k").c_str()));
+  EXPECT_THROW(machine.registry().key(L"HKLM\\SOFTWARE\\" + longest + L"k"), std::invalid_argument);
+  EXPECT_TRUE(machine.registry().exists(L"HKLM\\SOFTWARE\\" + longest + L"\\Sub"));
+}
+
 TEST_F(SimRegistry, SubkeyNameMustFitWithItsNull) {
   machine.registry().key(kUninstall + L"\\{12345}");  // 7 characters
   HKEY key = Open(kUninstallSub, KEY_READ);

@@ -47,12 +47,19 @@ TEST_F(SimText, BoundedFormattingCutsAtTheBoundAndSaysSo) {
   }
 }
 
-TEST_F(SimText, WsprintfStopsAt1024Characters) {
-  std::wstring longText(2000, L'b');
+// wsprintfW's output is 1024 characters at most, its null included.
+TEST_F(SimText, WsprintfStopsAt1023CharactersAndItsNull) {
+  for (size_t length : {1023u, 1024u, 2000u}) {
+    std::wstring longText(length, L'b');
+    std::vector<WCHAR> b(1100, L'#');
+    EXPECT_EQ(1023, wsprintfW(b.data(), L"%s", longText.c_str())) << length;
+    EXPECT_EQ(std::wstring(1023, L'b'), b.data()) << length;
+    EXPECT_EQ(L'#', b[1024]) << length;
+  }
   std::vector<WCHAR> b(1100, L'#');
-  EXPECT_EQ(1024, wsprintfW(b.data(), L"%s", longText.c_str()));
-  EXPECT_EQ(std::wstring(1024, L'b'), b.data());
-  EXPECT_EQ(L'#', b[1025]);
+  EXPECT_EQ(1023, wsprintfW(b.data(), L"%s%s", std::wstring(1000, L'b').c_str(), L"0123456789012345678901234567"));
+  EXPECT_EQ(L'2', b[1022]);  // the second text cut after its 23rd character
+  EXPECT_EQ(L'\0', b[1023]);
   EXPECT_EQ(11, wsprintfW(b.data(), L"%s\\%s", L"C:\\P", L"ts.exe"));
   EXPECT_EQ(std::wstring(L"C:\\P\\ts.exe"), b.data());
 }
@@ -72,6 +79,30 @@ TEST_F(SimText, ComparisonsTakeTheWholeTextAndNullsAsWindowsDoes) {
     EXPECT_EQ(c.cmpi, lstrcmpiW(c.a, c.b)) << Narrow(c.a ? c.a : L"(null)") << " / " << Narrow(c.b ? c.b : L"(null)");
     EXPECT_EQ(c.cmp, lstrcmpW(c.a, c.b)) << Narrow(c.a ? c.a : L"(null)") << " / " << Narrow(c.b ? c.b : L"(null)");
   }
+}
+
+// lstrcmpiW takes as equal what Windows' linguistic sort takes as equal for these letters, as
+// the probe under Wine shows: case by Windows' table, the Kelvin and Angstrom signs as their
+// letters, sharp s as "ss"; letters without a capital of their own stay apart.
+TEST_F(SimText, CaseInsensitiveComparisonKnowsWindowsLetterEquivalences) {
+  struct Case { LPCWSTR a, b; bool equal; };
+  for (const Case& c : std::initializer_list<Case>{
+           {L"\u212a", L"k", true},                 // Kelvin sign
+           {L"\u212b", L"\u00e5", true},            // Angstrom sign
+           {L"Stra\u00dfe", L"STRASSE", true},       // sharp s
+           {L"\u00ff", L"\u0178", true},            // y with diaeresis and its capital
+           {L"\u0151\u0148\u0436", L"\u0150\u0147\u0416", true},  // Latin Extended-A, Cyrillic
+           {L"R\u00e9sum\u00e9.TXT", L"r\u00c9SUM\u00c9.txt", true},
+           {L"\u0130", L"i", false},                 // capital I with dot
+           {L"\u0131", L"I", false},                 // dotless i
+           {L"\u00b5", L"\u039c", false},           // micro sign
+           {L"\u017f", L"s", false},                 // long s
+           {L"\u00e9", L"e", false}}) {
+    EXPECT_EQ(c.equal, lstrcmpiW(c.a, c.b) == 0) << Narrow(c.a) << " / " << Narrow(c.b);
+    EXPECT_EQ(c.equal, lstrcmpiW(c.b, c.a) == 0) << Narrow(c.b) << " / " << Narrow(c.a);
+  }
+  // Ordering keeps lower-case text order: "_" before the letters, as the word sort has it.
+  EXPECT_EQ(-1, lstrcmpiW(L"a_b", L"aB"));
 }
 
 TEST_F(SimText, CopiesAndCaseChanges) {

@@ -66,17 +66,28 @@ DWORD WINAPI GetCurrentThreadId();  // messages.cpp: the thread's queue is known
 BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 
+// ---- opening a running process by its identifier (processes.cpp) ----
+// Journal: access in hexadecimal, inheritance and identifier in decimal. Fault target: the
+// image base name of the process. Identifier 0 or of no running process: ERROR_INVALID_PARAMETER;
+// a right the process does not grant: ERROR_ACCESS_DENIED.
+HANDLE WINAPI OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
+
 typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID lpThreadParameter);
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
                            LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
                            DWORD dwCreationFlags, LPDWORD lpThreadId);
 BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 
+// ---- interlocked exchanges (threads.cpp): compiler intrinsics on Windows, so not journalled ----
+PVOID InterlockedCompareExchangePointer(PVOID volatile* Destination, PVOID Exchange, PVOID Comparand);
+PVOID InterlockedExchangePointer(PVOID volatile* Target, PVOID Value);
+
 // ---- memory (memory.cpp) ----
 #define LMEM_FIXED 0x0000
 #define LMEM_ZEROINIT 0x0040
 #define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
 typedef HANDLE HLOCAL;
+// Fault target of LocalAlloc: the byte count asked, in decimal.
 HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes);
 HLOCAL WINAPI LocalFree(HLOCAL hMem);
 

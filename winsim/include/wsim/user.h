@@ -39,6 +39,6 @@ BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
 BOOL WINAPI TranslateMessage(const MSG* lpMsg);
 LRESULT WINAPI DispatchMessageW(const MSG* lpMsg);
 
-// wsprintfW: unbounded, but as on Windows it writes at most 1024 characters and then its null;
+// wsprintfW: unbounded, but as on Windows it writes at most 1023 characters and then its null;
 // "%s" takes a wide string.
 int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...);
