@@ -5,7 +5,6 @@
 // 1024: what Windows gives a program whose file asks for no more), waits for it, and exits 0;
 // 2 when the thread cannot start or does not end normally (a stack overflow ends the process).
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -23,10 +22,7 @@ DWORD WINAPI RemoveOnThread(LPVOID path) {
 }  // namespace
 
 int wmain() {
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<std::wstring> a(argv, argv + argc);
-  LocalFree(argv);
+  const std::vector<std::wstring> a = e2e::CommandLineWords();
   SIZE_T stackKb = 1024;
   size_t at = 1;
   if (a.size() == 4 && a[1] == L"--stack") {

@@ -305,10 +305,8 @@ int MakeReadOnly(const std::vector<std::wstring>& paths) {
 }  // namespace
 
 int wmain() {
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<std::wstring> a(argv, argv + argc);
-  LocalFree(argv);
+  const std::vector<std::wstring> a = e2e::CommandLineWords();
+  const size_t argc = a.size();
   std::wstring verb = argc > 1 ? a[1] : L"";
   if (verb == L"shortcut" && argc == 4) return MakeShortcut(a[2], a[3]);
   if (verb == L"task" && (argc == 4 || argc == 5)) return MakeTask(a[2], a[3], argc == 5 ? a[4] : L"\\");

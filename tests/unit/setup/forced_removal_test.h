@@ -9,9 +9,12 @@
 
 namespace forced {
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using winsim::Allow;
 using winsim::Deny;
 using winsim::FileAce;
+using winsim::PrivilegeState;
 namespace sids = winsim::sids;
 
 inline const std::wstring kRelease = L"C:\\Program Files\\Vornak Utility\\Pelmo Rastik";
