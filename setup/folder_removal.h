@@ -15,6 +15,7 @@
 // folder more than kRemoveFolderDepth levels below `path`, with the folders above it.
 void RemoveFolder(LPCWSTR path);
 
-// How many levels below its folder RemoveFolder walks. Each level holds a search and about
-// 3.5 KB of stack; deeper trees can only be made with extended-length paths.
+// How many levels below its folder RemoveFolder walks. Each level holds a search and under 4 KB
+// of stack (under 0.5 MB for the deepest walk); deeper trees can only be made with
+// extended-length paths.
 const int kRemoveFolderDepth = 128;
