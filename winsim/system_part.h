@@ -28,6 +28,9 @@ class SystemPart {
   // quotes, each double quote switching in and out) and the characters U+0001 to U+0020 after it.
   std::wstring startupArguments() const;
   std::vector<std::wstring> debugLines() const;
+
+  // The current folder, against which the file calls resolve relative paths.
+  std::wstring currentFolder() const;
 };
 
 }  // namespace winsim

@@ -1,6 +1,11 @@
 // Stand-in of <shellapi.h>: opening files through the shell. Definitions in winsim/src/shell.cpp.
 // Fault target: the file. A ShellExecuteExW fault's code becomes the last error, and hInstApp
 // gets the matching SE_ERR_ value.
+// Both fail when the file does not exist (ERROR_FILE_NOT_FOUND, or ERROR_PATH_NOT_FOUND when its
+// folder is missing; a relative file is looked for in the working folder given, else the
+// current folder) or when a working folder is given that does not exist (ERROR_DIRECTORY, the
+// error of the process start; SE_ERR_PNF as the SE_ERR_ value). ShellExecuteW returns the
+// SE_ERR_ value and sets the last error as well.
 #pragma once
 
 #include "windows.h"

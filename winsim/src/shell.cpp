@@ -1,10 +1,12 @@
 // The shell of the simulated machine: what the product asked it to open.
 // ShellExecuteExW starts the program as staged in the process table and hands back its handle
-// when asked to (SEE_MASK_NOCLOSEPROCESS).
+// when asked to (SEE_MASK_NOCLOSEPROCESS). A start fails, as on Windows, when the file or the
+// working folder given does not exist in the file system.
 #include <windows.h>
 #include <shellapi.h>
 
 #include "core.h"
+#include "files.h"
 #include "processes.h"
 #include "winsim/machine.h"
 
@@ -41,6 +43,7 @@ INT_PTR shellErrorFor(LONG error) {
     case ERROR_NOT_ENOUGH_MEMORY: return SE_ERR_OOM;
     case ERROR_SHARING_VIOLATION: return SE_ERR_SHARE;
     case ERROR_NO_ASSOCIATION: return SE_ERR_NOASSOC;
+    case ERROR_DIRECTORY: return SE_ERR_PNF;
     default: return 0;
   }
 }
@@ -66,6 +69,10 @@ HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, L
   Guard g(machineLock());
   record("ShellExecuteW", {ptr(hwnd), str(lpOperation), str(lpFile), str(lpParameters), str(lpDirectory), dec(nShowCmd)});
   if (auto code = fault("ShellExecuteW", str(lpFile))) return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(*code));
+  if (DWORD error = shellStartError(lpFile, lpDirectory)) {
+    setLastError(error);
+    return reinterpret_cast<HINSTANCE>(shellErrorFor(static_cast<LONG>(error)));
+  }
   addLaunch("ShellExecuteW", hwnd, lpOperation, lpFile, lpParameters, lpDirectory, nShowCmd, 0);
   return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));
 }
@@ -81,6 +88,11 @@ BOOL WINAPI ShellExecuteExW(SHELLEXECUTEINFOW* info) {
   if (auto code = fault("ShellExecuteExW", str(info->lpFile))) {
     info->hInstApp = reinterpret_cast<HINSTANCE>(shellErrorFor(*code));
     setLastError(static_cast<DWORD>(*code));
+    return FALSE;
+  }
+  if (DWORD error = shellStartError(info->lpFile, info->lpDirectory)) {
+    info->hInstApp = reinterpret_cast<HINSTANCE>(shellErrorFor(static_cast<LONG>(error)));
+    setLastError(error);
     return FALSE;
   }
   addLaunch("ShellExecuteExW", info->hwnd, info->lpVerb, info->lpFile, info->lpParameters, info->lpDirectory,

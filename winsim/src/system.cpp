@@ -119,6 +119,11 @@ std::vector<std::wstring> SystemPart::debugLines() const {
   return state().debugLines;
 }
 
+std::wstring SystemPart::currentFolder() const {
+  Guard g(machineLock());
+  return state().currentFolder;
+}
+
 }  // namespace winsim
 
 using namespace winsim;

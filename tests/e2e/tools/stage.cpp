@@ -16,6 +16,8 @@
 //                                     Windows makes of it: "GROUP SIZE ICON WIDTH" (the icon
 //                                     resource it picks, the width of the icon made of that
 //                                     image), or "GROUP SIZE none"
+//   stage.exe readonly PATH...        sets the read-only bit of each file (exit 2 when one
+//                                     does not keep it)
 // Exit code 0 on success, 1 for a "no" of a question, 2 on a failure (its HRESULT printed).
 #include <windows.h>
 #include <objbase.h>
@@ -288,13 +290,23 @@ int ShowIcons(const std::wstring& program, const std::vector<std::wstring>& grou
   return 0;
 }
 
+// ---- the forced folder removal's trees ----
+
+int MakeReadOnly(const std::vector<std::wstring>& paths) {
+  for (const std::wstring& path : paths) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY))
+      return Fail((L"read-only " + path).c_str(), HRESULT_FROM_WIN32(GetLastError()));
+    if (!(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)) return Fail((L"kept read-only " + path).c_str(), E_FAIL);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain() {
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<std::wstring> a(argv, argv + argc);
-  LocalFree(argv);
+  const std::vector<std::wstring> a = e2e::CommandLineWords();
+  const size_t argc = a.size();
   std::wstring verb = argc > 1 ? a[1] : L"";
   if (verb == L"shortcut" && argc == 4) return MakeShortcut(a[2], a[3]);
   if (verb == L"task" && (argc == 4 || argc == 5)) return MakeTask(a[2], a[3], argc == 5 ? a[4] : L"\\");
@@ -304,6 +316,7 @@ int wmain() {
   if (verb == L"running" && argc == 3) return Running(a[2]);
   if (verb == L"list" && argc == 2) return List();
   if (verb == L"icons" && argc >= 4) return ShowIcons(a[2], std::vector<std::wstring>(a.begin() + 3, a.end()));
-  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running|list|icons ...");
+  if (verb == L"readonly" && argc >= 3) return MakeReadOnly(std::vector<std::wstring>(a.begin() + 2, a.end()));
+  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running|list|icons|readonly ...");
   return 2;
 }

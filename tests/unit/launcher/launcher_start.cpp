@@ -30,6 +30,9 @@ void LauncherTest::SetUp() {
 
 void LauncherTest::StageLauncher() {
   machine.system().programPath(kLauncherPath).commandLine(L"\"" + kLauncherPath + L"\"");
+  // The Launcher's folder holds the program it starts.
+  machine.files().file(kLauncherPath);
+  machine.files().file(kLauncherFolder + L"\\ts.exe");
 }
 
 void LauncherTest::EndCase(const std::string& label) {

@@ -27,7 +27,8 @@ std::vector<PathThatDoesNotFit> PathsThatDoNotFit(const std::wstring& targetName
 class LauncherTest : public MachineTest {
  protected:
   void SetUp() override;
-  // The Launcher at kLauncherPath, started with no arguments; fixtures add a Windows version.
+  // The Launcher at kLauncherPath with "ts.exe" beside it, started with no arguments; fixtures
+  // add a Windows version.
   virtual void StageLauncher();
   // Ends one case of a table (MachineTest::EndCase), then stages the Launcher again on the
   // fresh machine for the next case.

@@ -62,6 +62,8 @@ TEST_F(TsStart, TsIsBesideTheLauncher) {
            {deepFolder + L"\\L.exe", deepFolder + L"\\ts.exe"},    // 259 characters still fit
        }) {
     machine.system().programPath(c.modulePath);
+    // A relative path is found from the current folder, C:\Kits.
+    machine.files().file(c.tsPath.find(L':') == std::wstring::npos ? L"C:\\Kits\\" + c.tsPath : c.tsPath);
     EXPECT_EQ(0, LaunchWith(L"-a"));
     ExpectTsStarted(c.tsPath, L"-a");
     EndCase(Narrow(c.modulePath));
@@ -78,10 +80,19 @@ TEST_F(TsStart, LongLogLineIsCutWhileTsGetsTheWholeCommandLine) {
   EXPECT_THAT(machine.debugLines(), ElementsAre(whole.substr(0, 1023)));
 }
 
+// The shell refuses, or "ts.exe" is not beside the Launcher: the line is written all the same.
 TEST_F(TsStart, FailedStartGoesUnnoticed) {
-  machine.fail("ShellExecuteW", kTsPath, SE_ERR_FNF);
-  EXPECT_EQ(0, LaunchWith(L"--device 3"));
-  EXPECT_THAT(machine.debugLines(), ElementsAre(kLogTag + kTsPath + L" --device 3\n"));
+  for (bool tsMissing : {false, true}) {
+    const char* label = tsMissing ? "ts.exe missing" : "the shell refuses";
+    if (tsMissing)
+      machine.files().remove(kTsPath);
+    else
+      machine.fail("ShellExecuteW", kTsPath, SE_ERR_FNF);
+    EXPECT_EQ(0, LaunchWith(L"--device 3")) << label;
+    EXPECT_THAT(machine.debugLines(), ElementsAre(kLogTag + kTsPath + L" --device 3\n")) << label;
+    EXPECT_THAT(machine.shell().launches(), IsEmpty()) << label;
+    EndCase(label);
+  }
 }
 
 // A path that was cut names another file: nothing is logged or started.

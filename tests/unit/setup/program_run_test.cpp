@@ -26,7 +26,11 @@ std::vector<UINT> Messages(const std::vector<MSG>& msgs) {
 
 class ProgramRun : public MachineTest {
  protected:
-  winsim::ProgramLaunch Program() { return machine.processes().launchOf(kFile); }
+  // The program file, in its folder, and what starting it does.
+  winsim::ProgramLaunch Program() {
+    machine.files().file(kFile);
+    return machine.processes().launchOf(kFile);
+  }
   int Run() { return ExecuteAndWait(kFolder, kFile, kParameters); }
   size_t Count(const char* api) const { return machine.calls(api).size(); }
   winsim::SimProcess Process() const {
@@ -111,22 +115,32 @@ TEST_F(ProgramRun, FailingWaitCountsAsTheProgramsEnd) {
   EXPECT_TRUE(Process().running);
 }
 
-// No process handle from the shell: nothing to wait for and nothing to close.
+// No process handle from the shell: nothing to wait for and nothing to close. The shell fails
+// as Windows does when the program file or the working folder is missing.
 TEST_F(ProgramRun, NoProcessHandleMeansNoWait) {
-  for (bool shellFails : {true, false}) {
-    const char* label = shellFails ? "the shell fails" : "the shell gives no process";
-    SCOPED_TRACE(label);
-    if (shellFails)
-      machine.fail("ShellExecuteExW", kFile, ERROR_FILE_NOT_FOUND);
-    else
-      Program().noProcess();
-    EXPECT_EQ(1, Run());
+  struct Case {
+    const char* what;
+    bool programStaged;
+    const WCHAR* folder;
+    bool shellFails, noProcess;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"the shell fails", true, kFolder, true, false},
+           {"the program file is missing", false, kFolder, false, false},
+           {"the working folder is missing", true, L"C:\\Windows\\system64", false, false},
+           {"the shell gives no process", true, kFolder, false, true}}) {
+    SCOPED_TRACE(c.what);
+    machine.files().folder(kFolder);
+    if (c.programStaged) Program();
+    if (c.shellFails) machine.fail("ShellExecuteExW", kFile, ERROR_FILE_NOT_FOUND);
+    if (c.noProcess) Program().noProcess();
+    EXPECT_EQ(1, ExecuteAndWait(c.folder, kFile, kParameters));
     EXPECT_EQ(1u, Count("ShellExecuteExW"));
     EXPECT_EQ(0u, Count("WaitForSingleObject"));
     EXPECT_EQ(0u, Count("PeekMessageW"));
     EXPECT_EQ(0u, Count("CloseHandle"));
     EXPECT_THAT(machine.processes().all(), IsEmpty());
-    EndCase(label);
+    EndCase(c.what);
   }
 }
 

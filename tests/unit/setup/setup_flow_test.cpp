@@ -47,6 +47,7 @@ class SetupWays : public MachineTest, public ::testing::WithParamInterface<Way> 
 
 TEST_P(SetupWays, ChoosesTheWayByVersionAndOpensThePackage) {
   const Way& way = GetParam();
+  StageStartedFiles();
   if (way.version)
     machine.registry().key(kEntry).string(L"DisplayName", PRODUCT_DISPLAY_NAME).string(L"DisplayVersion", *way.version);
   EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\""));
@@ -64,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, SetupWays, ::testing::ValuesIn(kWays),
 using SetupFlow = MachineTest;
 
 TEST_F(SetupFlow, TheInstallerWayLeavesTheUninstallEntryToTheInstaller) {
+  StageStartedFiles();
   machine.registry().key(kEntry).string(L"DisplayName", PRODUCT_DISPLAY_NAME).string(L"DisplayVersion", L"2.0.4");
   EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\" /qn"));
   EXPECT_TRUE(machine.registry().exists(kEntry));
@@ -82,6 +84,7 @@ TEST_F(SetupFlow, OpensThePackageBesideSetupWithSetupsArguments) {
            {L"C:\\Kits\\Setup.exe", L"C:\\Kits\\Setup.exe", L"C:\\Kits\\data\\409.msi", L""},
        }) {
     machine.system().programPath(c.program);
+    machine.files().file(c.package);
     EXPECT_EQ(0, RunSetup(c.commandLine));
     EXPECT_THAT(machine.debugLines(), ElementsAre(kStart, kInstall, Tagged(L"Try to launch " + c.package + L"\n")));
     ASSERT_EQ(1u, machine.shell().launches().size()) << Narrow(c.commandLine);
@@ -112,10 +115,19 @@ TEST_F(SetupFlow, OpensNothingWhenItsOwnPathCannotBeReadWhole) {
   }
 }
 
+// The shell refuses, or the package is not beside Setup: Setup goes on to its end all the same.
 TEST_F(SetupFlow, EndsWithCodeZeroWhenThePackageCannotBeOpened) {
-  machine.fail("ShellExecuteW", L"C:\\Kits\\data\\409.msi", SE_ERR_FNF);
-  EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\" /passive"));
-  EXPECT_THAT(machine.debugLines(), ElementsAre(kStart, kInstall, kLaunch));
+  for (bool packageMissing : {false, true}) {
+    const char* label = packageMissing ? "package missing" : "the shell refuses";
+    if (packageMissing)
+      machine.files().file(L"C:\\Kits\\Setup.exe");
+    else
+      machine.fail("ShellExecuteW", L"C:\\Kits\\data\\409.msi", SE_ERR_FNF);
+    EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\" /passive")) << label;
+    EXPECT_THAT(machine.debugLines(), ElementsAre(kStart, kInstall, kLaunch)) << label;
+    EXPECT_THAT(machine.shell().launches(), IsEmpty()) << label;
+    EndCase(label);
+  }
 }
 
 // Near the 260-character limit: a Windows folder that leaves no room for "\system32" gives
@@ -135,6 +147,8 @@ TEST_F(SetupFlow, UsesNoInstallerPathThatDoesNotFit) {
     const std::string label = std::to_string(c.windowsLength) + " " + std::to_string(c.systemLength);
     SCOPED_TRACE(label);
     machine.system().windowsFolder(folder(c.windowsLength)).systemFolder(folder(c.systemLength));
+    StageStartedFiles(L"C:\\Kits", folder(c.systemLength));
+    if (!c.directory.empty()) machine.files().folder(c.directory.front() == L'\\' ? L"C:" + c.directory : c.directory);
     machine.registry().key(kEntry).string(L"DisplayName", PRODUCT_DISPLAY_NAME).string(L"DisplayVersion", L"3.0");
     EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\""));
     std::vector<winsim::ShellLaunch> launches = machine.shell().launches();

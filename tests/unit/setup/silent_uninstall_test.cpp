@@ -41,6 +41,7 @@ TEST_F(SilentUninstall, RunsTheInstallerByItsFullPathAndWaitsForIt) {
   for (const Case& c : std::initializer_list<Case>{{L"2.0.4", true}, {L"3.0", true}, {L"2.0.4", false}}) {
     const std::string label = Narrow(c.version) + (c.installerEnds ? ", installer ends" : ", installer never ends");
     SCOPED_TRACE(label);
+    StageStartedFiles();
     StageRelease(c.version);
     if (c.installerEnds)
       machine.processes().launchOf(installer).endsAfter(2500);
@@ -80,6 +81,9 @@ TEST_F(SilentUninstall, TakesTheProgramFromTheSystemFolderAndTheWorkingFolderFro
            {"no Windows folder", "GetWindowsDirectoryW", L"E:\\Sys\\msiexec.exe", L"\\system32"}}) {
     SCOPED_TRACE(c.what);
     machine.system().windowsFolder(L"D:\\Win").systemFolder(L"E:\\Sys");
+    StageStartedFiles(L"C:\\Kits", L"E:\\Sys");
+    machine.files().folder(L"D:\\Win\\system32");
+    machine.files().folder(L"C:\\system32");  // "\system32" on the current drive
     if (c.failing) machine.fail(c.failing, ERROR_ACCESS_DENIED);
     StageRelease(L"2.0.4");
 

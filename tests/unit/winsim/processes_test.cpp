@@ -14,6 +14,10 @@ const WCHAR kTool[] = L"C:\\Tools\\Tool.exe";
 
 class SimProcesses : public MachineTest {
  protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    machine.files().file(kTool);
+  }
   // Starts kTool through the shell; fills `process` when asked for a handle.
   BOOL Start(HANDLE* process, ULONG mask = SEE_MASK_NOCLOSEPROCESS) {
     SHELLEXECUTEINFOW info = {};
@@ -120,6 +124,7 @@ TEST_F(SimProcesses, ShellHandsBackAHandleOnlyWhenAskedAndAProcessStarted) {
 // A handle closed twice, or a value that never was a handle, is reported.
 // Staged files and process names compare by Windows' case table, accented letters included.
 TEST_F(SimProcesses, FilesAndProcessNamesFoldAccentedLetters) {
+  machine.files().file(L"C:\\Tools\\\u00c9diteur.exe");  // found by the shell in another case too
   machine.processes().launchOf(L"C:\\Tools\\\u00c9diteur.exe").neverEnds();
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
@@ -134,6 +139,7 @@ TEST_F(SimProcesses, FilesAndProcessNamesFoldAccentedLetters) {
 
 TEST(SimHandles, CloseHandleReportsDoubleAndUnknownCloses) {
   winsim::Machine& machine = winsim::Machine::fresh();
+  machine.files().file(kTool);
   machine.processes().launchOf(kTool).neverEnds();
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);

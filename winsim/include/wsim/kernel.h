@@ -1,6 +1,6 @@
 // kernel32 of the simulated machine: last error, debug output, the program's own path and
 // command line, system folders, version, strings, handles, processes, threads and waits,
-// memory. Each area's definitions are in the winsim/src file its heading names; only what is
+// memory, files and folders. Each area's definitions are in the winsim/src file its heading names; only what is
 // defined there is declared.
 #pragma once
 
@@ -90,3 +90,60 @@ typedef HANDLE HLOCAL;
 // Fault target of LocalAlloc: the byte count asked, in decimal.
 HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes);
 HLOCAL WINAPI LocalFree(HLOCAL hMem);
+
+// ---- files and folders (files.cpp) ----
+// A path is a drive path ("C:\dir\name"), one relative to the current folder or the current
+// drive's root, or an extended path ("\\?\C:\..."). Drive and relative paths are
+// normalised as Windows does ("." and ".." segments, a trailing dot of an inner segment, the
+// trailing dots and blanks of the last one) and fail with ERROR_PATH_NOT_FOUND beyond 259
+// characters; extended paths are taken as written, up to 32767 characters. Names compare without
+// regard to case. Fault targets: the path as given (FindFirstFileW: the pattern; FindNextFileW:
+// the pattern its search began with). A search is an entry of the handle table until FindClose.
+#define FILE_ATTRIBUTE_READONLY 0x1
+#define FILE_ATTRIBUTE_HIDDEN 0x2
+#define FILE_ATTRIBUTE_SYSTEM 0x4
+#define FILE_ATTRIBUTE_DIRECTORY 0x10
+#define FILE_ATTRIBUTE_ARCHIVE 0x20
+#define FILE_ATTRIBUTE_NORMAL 0x80
+#define FILE_ATTRIBUTE_TEMPORARY 0x100
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x400
+#define FILE_ATTRIBUTE_OFFLINE 0x1000
+#define FILE_ATTRIBUTE_NOT_CONTENT_INDEXED 0x2000
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+
+// One entry as a folder search returns it. Times and sizes are zero in the simulation.
+struct _WIN32_FIND_DATAW {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  WCHAR cFileName[MAX_PATH];     // the stored name, as it was created
+  WCHAR cAlternateFileName[14];  // empty: no short names
+};
+typedef _WIN32_FIND_DATAW WIN32_FIND_DATAW, *LPWIN32_FIND_DATAW;
+
+// A folder lists "." and ".." first (a drive's root does not), then its entries in the order
+// they were made; a search sees the entries of its start, less those removed meanwhile.
+// Listing needs FILE_LIST_DIRECTORY on the folder. Intermediate links are followed.
+HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
+BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
+BOOL WINAPI FindClose(HANDLE hFindFile);
+// Of the object itself (a link's own attributes); INVALID_FILE_ATTRIBUTES when it is missing.
+DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
+// Needs FILE_WRITE_ATTRIBUTES; sets the read-only, hidden, system, archive, temporary, offline
+// and not-indexed bits (FILE_ATTRIBUTE_NORMAL or 0: none of them).
+BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes);
+// Deletion needs DELETE on the object or FILE_DELETE_CHILD on its folder. A file held open
+// refuses it (ERROR_SHARING_VIOLATION), so does a read-only one (ERROR_ACCESS_DENIED);
+// DeleteFileW removes a file or a link to a file, RemoveDirectoryW an empty folder (a read-only
+// one refuses) or a link to a folder, whatever the link's target holds.
+BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
+BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName);
+
+// ---- the current process (security.cpp) ----
+// The pseudo handle (HANDLE)-1; OpenProcessToken knows it as this process.
+HANDLE WINAPI GetCurrentProcess();
