@@ -20,6 +20,7 @@ void RemoveFolder(LPCWSTR path);
 // so does the removal of an early release for a folder that is no installation folder.
 void LogRefusedFolder(LPCWSTR path);
 
-// How many levels below its folder RemoveFolder walks. Each level holds a search and about
-// 3.5 KB of stack; deeper trees can only be made with extended-length paths.
+// How many levels below its folder RemoveFolder walks. Each level holds a search and under 4 KB
+// of stack (under 0.5 MB for the deepest walk); deeper trees can only be made with
+// extended-length paths.
 const int kRemoveFolderDepth = 128;

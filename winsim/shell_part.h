@@ -2,6 +2,8 @@
 // A launch succeeds unless a fault is staged: fail("ShellExecuteW", file, code) makes
 // ShellExecuteW return that code (a value of 32 or less) for that file;
 // fail("ShellExecuteExW", file, code) makes ShellExecuteExW return FALSE with last error `code`.
+// Without a fault, a launch fails as on Windows when the file, or a working folder given, does
+// not exist in the file system (FilesPart): tests stage the files they start.
 // What a successful ShellExecuteExW starts is staged in ProcessesPart::launchOf.
 #pragma once
 

@@ -343,3 +343,89 @@ def process_stop_ends_only_the_listed_program(machine):
     for name, runs in [("PelmoRastik.exe", 1), ("k.exe", 0), ("Rastik.exe", 0)]:
         expect(f"{name} running (0) or not (1)", machine.stage("running", name), runs)
     machine.prefix.kill()  # the decoys would sleep on for minutes
+
+
+# --- Forced folder removal, through the test program remove_folder.exe (Setup's step-by-step
+# removal, which will call it, is not built yet). Wine does not enforce access lists against
+# root, keeps no read-only bit on folders, makes no junction, and lifts a file's read-only
+# protection when its access list is written: these scenarios prove the walk, the removal of a
+# tree of read-only files, dot names, links to folders and the deepest tree; the order of the
+# steps and the security are proven on the host build.
+
+RELEASE_FOLDER = "C:\\Program Files\\Vornak Utility\\Pelmo Rastik"
+
+
+def make_files(machine, *paths):
+    """Makes each file (and the folders above it) on the machine's drive C:, holding its path."""
+    import os
+    for path in paths:
+        unix = machine.prefix.unix(path)
+        os.makedirs(os.path.dirname(unix), exist_ok=True)
+        with open(unix, "w", encoding="utf-8") as f:
+            f.write(path)
+
+
+def remove_folder(machine, path, *options):
+    """Runs RemoveFolder on `path` in the test program; returns its debug lines."""
+    tool = machine.copy("remove_folder", "C:\\e2e\\remove_folder.exe")
+    lines, code = machine.capture(tool, *options, path)
+    expect(f"remove_folder's exit code for {path}", code, 0)
+    machine.settle()
+    return lines
+
+
+@scenario()
+def folder_removal_removes_a_read_only_tree(machine):
+    """Nested folders of read-only files and dot-named folders, under Program Files, go; the
+    refused drive root and a missing folder change nothing."""
+    files = [f"{RELEASE_FOLDER}\\{name}" for name in (
+        "PelmoRastik.exe", "readme.txt", "bin\\driver.sys", "bin\\x86\\helper.dll",
+        ".config\\settings.ini", ".config\\cache\\.index", "data\\Deep\\Deeper\\Deepest\\log.txt")]
+    make_files(machine, *files)
+    expect("staging read-only files", machine.stage("readonly", *files[:2], *files[3:]), 0)
+    expect("the refused root's lines", remove_folder(machine, "C:\\"),
+           setup_lines("RemoveFolder, ignore \"C:\\\" folder\n"))
+    expect("a missing folder's lines", remove_folder(machine, RELEASE_FOLDER + "\\missing"), [])
+    expect("the tree before", all(machine.exists(f) for f in files), True)
+    expect("the release's lines", remove_folder(machine, RELEASE_FOLDER), [])
+    expect("the release folder", machine.exists(RELEASE_FOLDER), False)
+    expect("the folder above it", machine.exists("C:\\Program Files\\Vornak Utility"), True)
+
+
+@scenario()
+def folder_removal_leaves_a_linked_folder_alone(machine):
+    """A link to a folder outside the tree is not walked: the folder's contents all survive. Under
+    Wine the link (a Unix symbolic link, listed as directory and reparse point) cannot be removed
+    while its target has entries, so it and the folders above it stay; Windows removes a link
+    itself, which the host build proves."""
+    import os
+    shared = "C:\\Shared\\Pelmo Data"
+    kept = [f"{shared}\\calibration.dat", f"{shared}\\profiles\\default.xml"]
+    make_files(machine, *kept, f"{RELEASE_FOLDER}\\bin\\tool.exe", f"{RELEASE_FOLDER}\\readme.txt")
+    expect("staging read-only targets", machine.stage("readonly", *kept), 0)
+    link = machine.prefix.unix(f"{RELEASE_FOLDER}\\data")
+    os.symlink(machine.prefix.unix(shared), link)
+    remove_folder(machine, RELEASE_FOLDER)
+    expect("the linked folder's contents", [machine.read_text(f) for f in kept], kept)
+    expect("the link", os.path.islink(link), True)
+    expect("the walked parts of the tree", [machine.exists(f"{RELEASE_FOLDER}\\{p}") for p in ("bin", "readme.txt")],
+           [False, False])
+
+
+@scenario()
+def folder_removal_walks_the_deepest_tree(machine):
+    """The walk goes 128 levels below its folder (an extended-length path reaches deeper), on a
+    thread with the 1 MB stack Windows gives by default: a chain of 128 levels goes; in one of 129
+    the deepest folder and the chain above it stay while every file of the levels walked goes; a
+    chain of 480 levels, near what the path buffer allows, overflows no stack."""
+    for levels in (128, 129, 480):
+        root = f"C:\\Deep{levels}"
+        chain = [root + "\\d" * level for level in range(1, levels + 1)]
+        make_files(machine, *[f"{folder}\\f.txt" for folder in chain])
+        remove_folder(machine, "\\\\?\\" + root, "--stack", "1024")
+        expect(f"{levels} levels: the root", machine.exists(root), levels > 128)
+        if levels > 128:
+            expect(f"{levels} levels: the files of the levels walked",
+                   [machine.exists(f"{c}\\f.txt") for c in chain[:128]], [False] * 128)
+            expect(f"{levels} levels: the files below", [machine.exists(f"{c}\\f.txt") for c in chain[128:]],
+                   [True] * (levels - 128))

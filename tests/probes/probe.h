@@ -41,5 +41,12 @@ std::wstring Quote(const std::wstring& text);
 std::wstring Number(long long value);
 std::wstring Hex(DWORD value);
 
+// ---- files (the files probe) ----
+// Makes the folder `path` and the folders above it.
+void StageFolder(const std::wstring& path);
+// Makes an empty file at `path` (a drive path or an extended one; its folder exists) and, when
+// `attributes` is not 0, sets them.
+void StageFile(const std::wstring& path, DWORD attributes);
+
 // Registry paths below HKLM\SOFTWARE\Probes, and the key opened for reading (0 on failure).
 HKEY OpenProbeKey(const std::wstring& path, REGSAM access);

@@ -22,6 +22,13 @@ void StageString(const std::wstring& keyPath, const std::wstring& name, const st
 
 void StageVersion(DWORD major, DWORD minor, DWORD build) { winsim::machine().system().version(major, minor, build); }
 
+void StageFolder(const std::wstring& path) { winsim::machine().files().folder(path); }
+
+void StageFile(const std::wstring& path, DWORD attributes) {
+  winsim::FileEntry file = winsim::machine().files().file(path);
+  if (attributes != 0) file.attributes(attributes);
+}
+
 DWORD StageProcess(const std::wstring& path) { return winsim::machine().processes().running(path).pid(); }
 
 bool RunAsStagedProcess(const std::vector<std::wstring>&) { return false; }

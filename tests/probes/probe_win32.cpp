@@ -40,6 +40,18 @@ void StageString(const std::wstring& keyPath, const std::wstring& name, const st
 
 void StageVersion(DWORD, DWORD, DWORD) {}
 
+void StageFolder(const std::wstring& path) {
+  for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
+    CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+  CreateDirectoryW(path.c_str(), nullptr);
+}
+
+void StageFile(const std::wstring& path, DWORD attributes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (attributes != 0) SetFileAttributesW(path.c_str(), attributes);
+}
+
 // True once the process's first module can be read by name: it has loaded.
 static bool ShowsItsName(DWORD pid) {
   HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);

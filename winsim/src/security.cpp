@@ -167,6 +167,17 @@ const Account* accountNamed(const std::wstring& text) {
   return nullptr;
 }
 
+// Takes the entry whose SID is `sid` out of `list`, if there is one.
+template <class T>
+void eraseSid(std::vector<T>& list, const Sid& sid) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->sid == sid) {
+      list.erase(it);
+      return;
+    }
+  }
+}
+
 // A SID that AllocateAndInitializeSid handed out; known by its own address.
 struct SidBlock : Object {
   explicit SidBlock(Sid s) : bytes(std::move(s)) {}
@@ -376,14 +387,7 @@ SecurityPart& SecurityPart::group(const std::wstring& sid, DWORD attributes) {
 
 SecurityPart& SecurityPart::withoutGroup(const std::wstring& sid) {
   Guard g(machineLock());
-  Sid bytes = sidFromText(sid);
-  auto& groups = state().groups;
-  for (auto it = groups.begin(); it != groups.end(); ++it) {
-    if (it->sid == bytes) {
-      groups.erase(it);
-      break;
-    }
-  }
+  eraseSid(state().groups, sidFromText(sid));
   return *this;
 }
 
@@ -430,14 +434,7 @@ SecurityPart& SecurityPart::account(const std::wstring& sid, const std::wstring&
 
 SecurityPart& SecurityPart::withoutAccount(const std::wstring& sid) {
   Guard g(machineLock());
-  Sid bytes = sidFromText(sid);
-  auto& accounts = state().accounts;
-  for (auto it = accounts.begin(); it != accounts.end(); ++it) {
-    if (it->sid == bytes) {
-      accounts.erase(it);
-      break;
-    }
-  }
+  eraseSid(state().accounts, sidFromText(sid));
   return *this;
 }
 

@@ -16,8 +16,9 @@
 //                                     Windows makes of it: "GROUP SIZE ICON WIDTH" (the icon
 //                                     resource it picks, the width of the icon made of that
 //                                     image), or "GROUP SIZE none"
+//   stage.exe readonly PATH...        sets the read-only bit of each file (exit 2 when one
+//                                     does not keep it)
 //   stage.exe folder CSIDL            prints the shell's special folder CSIDL (a number)
-//   stage.exe readonly PATH           gives the file PATH the read-only attribute
 //   stage.exe stop NAME               terminates every process whose file is NAME
 // Exit code 0 on success, 1 for a "no" of a question, 2 on a failure (its HRESULT printed).
 #include <windows.h>
@@ -291,6 +292,18 @@ int ShowIcons(const std::wstring& program, const std::vector<std::wstring>& grou
   return 0;
 }
 
+// ---- the forced folder removal's trees ----
+
+int MakeReadOnly(const std::vector<std::wstring>& paths) {
+  for (const std::wstring& path : paths) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY))
+      return Fail((L"read-only " + path).c_str(), HRESULT_FROM_WIN32(GetLastError()));
+    if (!(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)) return Fail((L"kept read-only " + path).c_str(), E_FAIL);
+  }
+  return 0;
+}
+
 int Stop(const std::wstring& name) {
   std::vector<std::pair<DWORD, std::wstring>> named;
   if (!NamedProcesses(named)) return 2;
@@ -311,20 +324,11 @@ int SpecialFolder(const std::wstring& csidl) {
   return 0;
 }
 
-int ReadOnly(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY))
-    return Fail(L"SetFileAttributesW", HRESULT_FROM_WIN32(GetLastError()));
-  return 0;
-}
-
 }  // namespace
 
 int wmain() {
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<std::wstring> a(argv, argv + argc);
-  LocalFree(argv);
+  const std::vector<std::wstring> a = e2e::CommandLineWords();
+  const size_t argc = a.size();
   std::wstring verb = argc > 1 ? a[1] : L"";
   if (verb == L"shortcut" && argc == 4) return MakeShortcut(a[2], a[3]);
   if (verb == L"task" && (argc == 4 || argc == 5)) return MakeTask(a[2], a[3], argc == 5 ? a[4] : L"\\");
@@ -334,9 +338,9 @@ int wmain() {
   if (verb == L"running" && argc == 3) return Running(a[2]);
   if (verb == L"list" && argc == 2) return List();
   if (verb == L"icons" && argc >= 4) return ShowIcons(a[2], std::vector<std::wstring>(a.begin() + 3, a.end()));
+  if (verb == L"readonly" && argc >= 3) return MakeReadOnly(std::vector<std::wstring>(a.begin() + 2, a.end()));
   if (verb == L"folder" && argc == 3) return SpecialFolder(a[2]);
-  if (verb == L"readonly" && argc == 3) return ReadOnly(a[2]);
   if (verb == L"stop" && argc == 3) return Stop(a[2]);
-  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running|list|icons|folder|readonly|stop ...");
+  e2e::PrintLine(L"usage: stage.exe shortcut|task|task-exists|spawn|sleep|running|list|icons|readonly|folder|stop ...");
   return 2;
 }

@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -27,6 +30,15 @@ inline std::wstring NextWord(const wchar_t*& args) {
   std::wstring word(start, args);
   while (*args == L' ' || *args == L'\t') ++args;
   return word;
+}
+
+// The words of the process command line as the shell splits them, the program's name first.
+inline std::vector<std::wstring> CommandLineWords() {
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> all(words, words + count);
+  LocalFree(words);
+  return all;
 }
 
 inline std::string Utf8(const std::wstring& text) {

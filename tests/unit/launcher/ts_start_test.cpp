@@ -88,7 +88,7 @@ TEST_F(TsStart, FailedStartGoesUnnoticed) {
       machine.files().remove(kTsPath);
     else
       machine.fail("ShellExecuteW", kTsPath, SE_ERR_FNF);
-    EXPECT_EQ(0, LaunchWith(L"--device 3"));
+    EXPECT_EQ(0, LaunchWith(L"--device 3")) << label;
     EXPECT_THAT(machine.debugLines(), ElementsAre(kLogTag + kTsPath + L" --device 3\n")) << label;
     EXPECT_THAT(machine.shell().launches(), IsEmpty()) << label;
     EndCase(label);

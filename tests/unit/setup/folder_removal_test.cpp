@@ -9,11 +9,6 @@
 
 #include "forced_removal_test.h"
 
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
-using ::testing::IsEmpty;
-using winsim::PrivilegeState;
-
 namespace forced {
 namespace {
 

@@ -9,9 +9,12 @@
 
 namespace forced {
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using winsim::Allow;
 using winsim::Deny;
 using winsim::FileAce;
+using winsim::PrivilegeState;
 namespace sids = winsim::sids;
 
 inline const std::wstring kRelease = L"C:\\Program Files\\Vornak Utility\\Pelmo Rastik";
@@ -23,13 +26,6 @@ inline const std::vector<FileAce> kReadOnlyForAdministrators = {Allow(sids::kAdm
 
 class ForcedRemovalTest : public MachineTest {
  protected:
-  // Ends one case of a table: what it left open or misused fails under its label, and the next
-  // case starts on a fresh machine.
-  void EndCase(const std::string& label) {
-    EXPECT_THAT(machine.leaks(), ::testing::IsEmpty()) << "left open by the product in case " << label;
-    EXPECT_THAT(machine.problems(), ::testing::IsEmpty()) << "in case " << label;
-    winsim::Machine::fresh();
-  }
   std::wstring Owner(const std::wstring& path) const { return machine.files().security(path).owner; }
   std::vector<FileAce> Access(const std::wstring& path) const { return machine.files().security(path).access; }
   bool Exists(const std::wstring& path) const { return machine.files().exists(path); }

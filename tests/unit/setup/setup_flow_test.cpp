@@ -121,14 +121,15 @@ TEST_F(SetupFlow, OpensNothingWhenItsOwnPathCannotBeReadWhole) {
 // The shell refuses, or the package is not beside Setup: Setup goes on to its end all the same.
 TEST_F(SetupFlow, EndsWithCodeZeroWhenThePackageCannotBeOpened) {
   for (bool packageMissing : {false, true}) {
-    machine.fresh();
+    const char* label = packageMissing ? "package missing" : "the shell refuses";
     if (packageMissing)
       machine.files().file(L"C:\\Kits\\Setup.exe");
     else
       machine.fail("ShellExecuteW", L"C:\\Kits\\data\\409.msi", SE_ERR_FNF);
-    EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\" /passive"));
-    EXPECT_THAT(machine.debugLines(), ElementsAre(kStart, kInstall, kLaunch)) << packageMissing;
-    EXPECT_THAT(machine.shell().launches(), IsEmpty()) << packageMissing;
+    EXPECT_EQ(0, RunSetup(L"\"C:\\Kits\\Setup.exe\" /passive")) << label;
+    EXPECT_THAT(machine.debugLines(), ElementsAre(kStart, kInstall, kLaunch)) << label;
+    EXPECT_THAT(machine.shell().launches(), IsEmpty()) << label;
+    EndCase(label);
   }
 }
 

@@ -125,7 +125,7 @@ TEST_F(SimFiles, DeletionRefusalsAsOnWindows) {
     const DWORD error = ErrorOf(c.folder ? RemoveDirectoryW(target.c_str()) : DeleteFileW(target.c_str()));
     EXPECT_EQ(c.error, error) << what;
     EXPECT_EQ(c.error != 0, machine.files().exists(target)) << what;
-    winsim::Machine::fresh();
+    EndCase(what);
   }
 }
 

@@ -124,7 +124,7 @@ TEST_F(SimProcesses, ShellHandsBackAHandleOnlyWhenAskedAndAProcessStarted) {
 // A handle closed twice, or a value that never was a handle, is reported.
 // Staged files and process names compare by Windows' case table, accented letters included.
 TEST_F(SimProcesses, FilesAndProcessNamesFoldAccentedLetters) {
-  machine.files().file(L"C:\\Tools\\\u00c9diteur.exe");
+  machine.files().file(L"C:\\Tools\\\u00c9diteur.exe");  // found by the shell in another case too
   machine.processes().launchOf(L"C:\\Tools\\\u00c9diteur.exe").neverEnds();
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);

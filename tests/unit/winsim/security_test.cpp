@@ -216,7 +216,7 @@ TEST_F(SimSecurity, SetFileSecurityChecksRightsAndOwners) {
       EXPECT_EQ(c.error == 0 ? c.newOwner : c.owner, after.owner) << c.what;
     else
       EXPECT_EQ(c.error == 0, after.nullAccessList) << c.what;
-    winsim::Machine::fresh();
+    EndCase(c.what);
   }
 }
 

@@ -12,10 +12,10 @@
 #include "types.h"
 
 // ---- rights ----
-#define GENERIC_READ 0x80000000L
-#define GENERIC_WRITE 0x40000000L
-#define GENERIC_EXECUTE 0x20000000L
-#define GENERIC_ALL 0x10000000L
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define GENERIC_EXECUTE 0x20000000u
+#define GENERIC_ALL 0x10000000u
 #define FILE_READ_DATA 0x0001
 #define FILE_LIST_DIRECTORY 0x0001
 #define FILE_WRITE_DATA 0x0002
@@ -36,14 +36,15 @@
 
 // ---- SIDs ----
 typedef void* PSID;
-typedef struct _SID_IDENTIFIER_AUTHORITY {
+struct _SID_IDENTIFIER_AUTHORITY {
   BYTE Value[6];
-} SID_IDENTIFIER_AUTHORITY, *PSID_IDENTIFIER_AUTHORITY;
+};
+typedef _SID_IDENTIFIER_AUTHORITY SID_IDENTIFIER_AUTHORITY, *PSID_IDENTIFIER_AUTHORITY;
 // Revision, count, authority, then `SubAuthorityCount` 32-bit values: 8 + 4 * count bytes.
 typedef struct _SID {
   BYTE Revision;
   BYTE SubAuthorityCount;
-  SID_IDENTIFIER_AUTHORITY IdentifierAuthority;
+  SID_IDENTIFIER_AUTHORITY IdentifierAuthority;  // big-endian
   DWORD SubAuthority[1];
 } SID;
 #define SECURITY_WORLD_SID_AUTHORITY {0, 0, 0, 0, 0, 1}
@@ -53,7 +54,7 @@ typedef struct _SID {
 #define DOMAIN_ALIAS_RID_ADMINS 0x00000220L
 #define DOMAIN_ALIAS_RID_USERS 0x00000221L
 
-typedef enum _SID_NAME_USE {
+enum _SID_NAME_USE {
   SidTypeUser = 1,
   SidTypeGroup,
   SidTypeDomain,
@@ -64,7 +65,8 @@ typedef enum _SID_NAME_USE {
   SidTypeUnknown,
   SidTypeComputer,
   SidTypeLabel
-} SID_NAME_USE, *PSID_NAME_USE;
+};
+typedef _SID_NAME_USE SID_NAME_USE, *PSID_NAME_USE;
 
 // The SID is an entry of the handle table until FreeSid. At most 8 sub-authorities.
 BOOL WINAPI AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY pIdentifierAuthority, BYTE nSubAuthorityCount,
@@ -104,11 +106,12 @@ typedef struct _ACE_HEADER {
   WORD AceSize;
 } ACE_HEADER;
 // An allow entry: header, mask, and the SID from SidStart on (8 bytes before the SID).
-typedef struct _ACCESS_ALLOWED_ACE {
+struct _ACCESS_ALLOWED_ACE {
   ACE_HEADER Header;
   ACCESS_MASK Mask;
   DWORD SidStart;
-} ACCESS_ALLOWED_ACE;
+};
+typedef _ACCESS_ALLOWED_ACE ACCESS_ALLOWED_ACE;
 // Fails with ERROR_INSUFFICIENT_BUFFER below 8 bytes.
 BOOL WINAPI InitializeAcl(PACL pAcl, DWORD nAclLength, DWORD dwAclRevision);
 // Appends an entry with no inheritance flags; ERROR_ALLOTTED_SPACE_EXCEEDED when the list has no
@@ -117,26 +120,27 @@ BOOL WINAPI AddAccessAllowedAce(PACL pAcl, DWORD dwAceRevision, DWORD AccessMask
 
 // ---- security descriptors (absolute form only) ----
 #define SECURITY_DESCRIPTOR_REVISION 1
-#define SE_OWNER_DEFAULTED 0x0001
-#define SE_GROUP_DEFAULTED 0x0002
-#define SE_DACL_PRESENT 0x0004
-#define SE_DACL_DEFAULTED 0x0008
-#define SE_SELF_RELATIVE 0x8000
+#define SE_OWNER_DEFAULTED 0x1
+#define SE_GROUP_DEFAULTED 0x2
+#define SE_DACL_PRESENT 0x4
+#define SE_DACL_DEFAULTED 0x8
+#define SE_SELF_RELATIVE 0x8000u
 #define OWNER_SECURITY_INFORMATION 0x00000001L
 #define GROUP_SECURITY_INFORMATION 0x00000002L
 #define DACL_SECURITY_INFORMATION 0x00000004L
 #define SACL_SECURITY_INFORMATION 0x00000008L
 typedef WORD SECURITY_DESCRIPTOR_CONTROL;
 // The parts are the caller's own memory, pointed to.
-typedef struct _SECURITY_DESCRIPTOR {
+struct _SECURITY_DESCRIPTOR {
   BYTE Revision;
   BYTE Sbz1;
-  SECURITY_DESCRIPTOR_CONTROL Control;
+  SECURITY_DESCRIPTOR_CONTROL Control;  // SE_ flags
   PSID Owner;
   PSID Group;
   PACL Sacl;
   PACL Dacl;
-} SECURITY_DESCRIPTOR;
+};
+typedef _SECURITY_DESCRIPTOR SECURITY_DESCRIPTOR;
 typedef void* PSECURITY_DESCRIPTOR;
 BOOL WINAPI InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD dwRevision);
 BOOL WINAPI SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID pOwner, BOOL bOwnerDefaulted);
@@ -159,7 +163,7 @@ BOOL WINAPI SetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION SecurityIn
 #define TOKEN_ADJUST_PRIVILEGES 0x0020
 #define TOKEN_ADJUST_GROUPS 0x0040
 #define TOKEN_ADJUST_DEFAULT 0x0080
-#define TOKEN_READ (STANDARD_RIGHTS_READ | TOKEN_QUERY)
+#define TOKEN_READ (TOKEN_QUERY | STANDARD_RIGHTS_READ)
 #define SE_PRIVILEGE_ENABLED_BY_DEFAULT 0x00000001L
 #define SE_PRIVILEGE_ENABLED 0x00000002L
 #define SE_PRIVILEGE_REMOVED 0x00000004L
@@ -174,27 +178,31 @@ typedef struct _LUID {
   DWORD LowPart;
   LONG HighPart;
 } LUID, *PLUID;
-typedef struct _LUID_AND_ATTRIBUTES {
+struct _LUID_AND_ATTRIBUTES {
   LUID Luid;
   DWORD Attributes;
-} LUID_AND_ATTRIBUTES;
-typedef struct _TOKEN_PRIVILEGES {
+};
+typedef _LUID_AND_ATTRIBUTES LUID_AND_ATTRIBUTES;
+struct _TOKEN_PRIVILEGES {
   DWORD PrivilegeCount;
-  LUID_AND_ATTRIBUTES Privileges[1];
-} TOKEN_PRIVILEGES, *PTOKEN_PRIVILEGES;
-typedef struct _SID_AND_ATTRIBUTES {
+  LUID_AND_ATTRIBUTES Privileges[1];  // PrivilegeCount of them
+};
+typedef _TOKEN_PRIVILEGES TOKEN_PRIVILEGES, *PTOKEN_PRIVILEGES;
+struct _SID_AND_ATTRIBUTES {
   PSID Sid;
   DWORD Attributes;
-} SID_AND_ATTRIBUTES;
+};
+typedef _SID_AND_ATTRIBUTES SID_AND_ATTRIBUTES;
 // The record's SID lies in the same buffer, behind the record.
 typedef struct _TOKEN_USER {
   SID_AND_ATTRIBUTES User;
 } TOKEN_USER, *PTOKEN_USER;
-typedef enum _TOKEN_INFORMATION_CLASS {
+enum _TOKEN_INFORMATION_CLASS {
   TokenUser = 1,
   TokenGroups,
   TokenPrivileges
-} TOKEN_INFORMATION_CLASS;
+};
+typedef _TOKEN_INFORMATION_CLASS TOKEN_INFORMATION_CLASS;
 
 // Only the current process's token (GetCurrentProcess()); a handle until CloseHandle.
 BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle);
