@@ -1,5 +1,5 @@
 // Starts a program as a debuggee and prints what it writes to the debug output.
-//   capture.exe [--timeout SECONDS] [--no-local-alloc] <the program's command line>
+//   capture.exe [--timeout SECONDS] [--no-local-alloc] [--times] <the program's command line>
 // Everything after the capture's own name (and the options) goes to CreateProcessW unchanged.
 // With --no-local-alloc every LocalAlloc that the program's own code calls fails, as when
 // memory has run out (the system DLLs' own calls are not touched).
@@ -7,6 +7,9 @@
 //   debug "<text>"   for each OUTPUT_DEBUG_STRING_EVENT, as a JSON string
 //   exit <code>      the program's exit code, unsigned decimal
 //   timeout          the program did not end in time and was terminated
+// With --times, also the moment (microseconds of the performance counter) at which an event
+// arrived: "start <us>" once the loader has bound the program's imports (before its own code
+// runs), "at <us>" before each debug record, "end <us>" before the exit record.
 // Exit code: 0 when the program ended, 2 when it could not be started, 3 on a time-out.
 // Only the program itself is debugged: what it starts runs free.
 #include <windows.h>
@@ -38,8 +41,19 @@ std::wstring ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& inf
 }
 
 int Usage() {
-  e2e::PrintLine(L"usage: capture.exe [--timeout SECONDS] [--no-local-alloc] <command line>");
+  e2e::PrintLine(L"usage: capture.exe [--timeout SECONDS] [--no-local-alloc] [--times] <command line>");
   return 2;
+}
+
+// Prints "<kind> <now in microseconds>" when `timed`.
+void PrintMoment(bool timed, const wchar_t* kind) {
+  if (!timed) return;
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  const long long us = now.QuadPart / frequency.QuadPart * 1000000 +
+                       now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
+  e2e::PrintLine(std::wstring(kind) + L" " + std::to_wstring(us));
 }
 
 // ---- memory shortage ----
@@ -97,6 +111,7 @@ int wmain() {
   const wchar_t* args = e2e::ArgumentsOf(GetCommandLineW());
   DWORD timeoutMs = 120000;
   bool noLocalAlloc = false;
+  bool timed = false;
   for (;;) {
     if (wcsncmp(args, L"--timeout ", 10) == 0) {
       e2e::NextWord(args);
@@ -104,6 +119,9 @@ int wmain() {
     } else if (wcsncmp(args, L"--no-local-alloc ", 17) == 0) {
       e2e::NextWord(args);
       noLocalAlloc = true;
+    } else if (wcsncmp(args, L"--times ", 8) == 0) {
+      e2e::NextWord(args);
+      timed = true;
     } else {
       break;
     }
@@ -132,6 +150,7 @@ int wmain() {
     DWORD status = DBG_CONTINUE;
     switch (ev.dwDebugEventCode) {
       case OUTPUT_DEBUG_STRING_EVENT:
+        PrintMoment(timed, L"at");
         e2e::PrintLine(L"debug " + e2e::Quoted(ReadDebugString(pi.hProcess, ev.u.DebugString)));
         break;
       case CREATE_PROCESS_DEBUG_EVENT:
@@ -147,11 +166,13 @@ int wmain() {
           status = DBG_EXCEPTION_NOT_HANDLED;
         } else if (!loaderBreakSeen) {
           loaderBreakSeen = true;
+          PrintMoment(timed, L"start");
           if (noLocalAlloc && !FailLocalAlloc(pi.hProcess, imageBase))
             e2e::PrintLine(L"cannot make LocalAlloc fail: error " + std::to_wstring(GetLastError()));
         }
         break;
       case EXIT_PROCESS_DEBUG_EVENT:
+        PrintMoment(timed, L"end");
         exitCode = ev.u.ExitProcess.dwExitCode;
         ended = true;
         break;
