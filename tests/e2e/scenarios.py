@@ -125,23 +125,25 @@ def regedit_string(name, text):
     return f"{json.dumps(name)}={json.dumps(text)}"
 
 
-def stage_early_release(machine, target=OLD_PROGRAM):
+def stage_early_release(machine, target=OLD_PROGRAM, files=OLD_FILES, read_only=OLD_READ_ONLY,
+                        others=(UNRELATED,)):
     """Release 1.9 made by hand as such releases were: an Uninstall entry with a subkey, the
     Start-menu shortcut "Vornak Utility\\Pelmo Rastik.lnk" to `target`, a folder with nested and
-    read-only files, its program running from there, a logon task and the two Run values; and an
-    unrelated program running. Returns the all-users Start-menu programs folder."""
+    read-only files (`files` and `read_only`, paths within it), its program running from there, a
+    logon task and the two Run values; and the `others` running, an unrelated program unless
+    told. Returns the all-users Start-menu programs folder."""
     machine.registry([regedit_key(OLD_ENTRY), regedit_string("DisplayName", "Vornak Pelmo Rastik"),
                       regedit_string("DisplayVersion", "1.9"), "",
-                      regedit_key(OLD_ENTRY + "\\Components"), regedit_string("Files", str(len(OLD_FILES))), "",
+                      regedit_key(OLD_ENTRY + "\\Components"), regedit_string("Files", str(len(files))), "",
                       regedit_key(RUN_KEY), *(regedit_string(v, f"\"{OLD_PROGRAM}\"") for v in OLD_RUN_VALUES)])
-    for name in OLD_FILES:
+    for name in files:
         machine.write_text(f"{OLD_FOLDER}\\{name}", f"Pelmo Rastik 1.9: {name}\n")
-    for name in OLD_READ_ONLY:
+    for name in read_only:
         expect(f"{name} made read-only", machine.stage("readonly", f"{OLD_FOLDER}\\{name}"), 0)
     programs = machine.stage_lines("folder", "23")[0]
     expect("the shortcut made", machine.stage("shortcut", f"{programs}\\Vornak Utility\\Pelmo Rastik.lnk", target), 0)
     expect("the logon task made", machine.stage("task", LOGON_TASK, OLD_PROGRAM), 0)
-    for program in (UNRELATED, target):
+    for program in (*others, target):
         expect(f"{program} started", machine.stage("spawn", program), 0)
     return programs
 
