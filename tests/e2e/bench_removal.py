@@ -28,6 +28,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no cache of the modules below in the source tree
 
 import e2e  # noqa: E402
 import scenarios as s  # noqa: E402
