@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   winsim::Machine& machine = winsim::Machine::fresh();
   const std::wstring commandLine = fuzz::Input(data, size).rest();
   machine.system().commandLine(commandLine);
+  machine.files().file(L"C:\\Kits\\data\\409.msi");  // the package beside Setup, which a start needs
 
   WCHAR unused[] = L"";
   const int exitCode = wWinMain(GetModuleHandleW(nullptr), nullptr, unused, SW_SHOWNORMAL);
