@@ -159,9 +159,69 @@ def previous_version():
     write("previous_version", seeds)
 
 
+# ---- KillListedProcess: flags, list, [crowd], processes ----
+
+(P_PROGRAM, P_LOWER, P_UPPER, P_EXT_UPPER, P_K, P_TIK, P_E, P_RASTIK, P_SETUP, P_UNKNOWN, P_EMPTY,
+ P_LONGER, P_BAK, P_ACCENTED, P_NO_EXT, P_BLANK, P_COMMA, P_STAR, P_TEXT) = range(19)
+LIST_FAILS, SECOND_LISTING_FAILS, NO_MEMORY, CROWD = 1, 2, 4, 8 | 16
+HIDES, REFUSES = 1, 2
+ENDS_AT_ONCE, ENDS_AFTER, NEVER_ENDS, ENDED = 0, 4, 8, 12
+OWN_ID = 16
+G_ALL, G_EXAMINE, G_EXAMINE_SYNC, G_NO_TERMINATE, G_NONE, G_ANY = range(6)
+
+
+def process(pick, traits=0, grants=G_ALL, name="", ends_after=None, pid=None, any_grants=0):
+    data = bytes([pick]) + (text(name) if pick == P_TEXT else b"")
+    data += bytes([traits | (OWN_ID if pid is not None else 0)])
+    if traits & 12 == ENDS_AFTER:
+        data += struct.pack("<H", ends_after)
+    if pid is not None:
+        data += struct.pack("<I", pid)
+    return data + bytes([grants]) + (struct.pack("<I", any_grants) if grants == G_ANY else b"")
+
+
+def process_stop():
+    program = "PelmoRastik.exe"
+    decoys = [process(P_K), process(P_TIK), process(P_E), process(P_RASTIK), process(P_SETUP), process(P_LONGER)]
+    seeds = {
+        "program_among_decoys": bytes([0]) + text(program) + b"".join(decoys) + process(P_UPPER),
+        "two_instances": bytes([0]) + text(program) + process(P_LOWER) + process(P_PROGRAM),
+        "first_refuses": bytes([0]) + text(program) + process(P_PROGRAM, REFUSES) + process(P_EXT_UPPER),
+        "cannot_be_opened": bytes([0]) + text(program) + process(P_PROGRAM, grants=G_NO_TERMINATE)
+                            + process(P_PROGRAM, grants=G_NONE) + process(P_PROGRAM),
+        "unknown_modules": bytes([0]) + text("<unknown>") + process(P_PROGRAM, HIDES) + process(P_UNKNOWN),
+        "list_fails": bytes([LIST_FAILS]) + text(program) + process(P_PROGRAM),
+        "no_memory": bytes([NO_MEMORY]) + text(program) + process(P_PROGRAM),
+        "crowd_program_last": bytes([CROWD]) + text(program) + bytes([200]) + process(P_PROGRAM),
+        "crowd_second_listing_fails": bytes([CROWD | SECOND_LISTING_FAILS]) + text(program) + bytes([127])
+                                      + process(P_K) + process(P_PROGRAM),
+        "ends_late": bytes([0]) + text(program) + process(P_PROGRAM, ENDS_AFTER, ends_after=3000),
+        "ends_after_the_wait": bytes([0]) + text(program) + process(P_PROGRAM, ENDS_AFTER, ends_after=5001),
+        "never_ends": bytes([0]) + text(program) + process(P_PROGRAM, NEVER_ENDS),
+        "no_wait_right": bytes([0]) + text(program) + process(P_PROGRAM, NEVER_ENDS, G_EXAMINE),
+        "ended_before": bytes([0]) + text(program) + process(P_PROGRAM, ENDED) + process(P_LOWER),
+        "several_entries": bytes([0]) + text("k.exe;PelmoRastik.exe, Setup.exe|tik.exe") + process(P_E)
+                           + process(P_RASTIK) + process(P_TIK, REFUSES) + process(P_PROGRAM) + process(P_K),
+        "no_separators": bytes([0]) + text("k.exePelmoRastik.exe") + process(P_K) + process(P_PROGRAM),
+        "accented": bytes([0]) + text("\u00e0PELMORASTIK.EXE") + process(P_ACCENTED) + process(P_PROGRAM),
+        "identifier_zero": bytes([0]) + text(program) + process(P_PROGRAM, pid=0) + process(P_LOWER, pid=0x7FFFFFFC),
+        "empty_name": bytes([0]) + text("a,,b") + process(P_EMPTY) + process(P_COMMA),
+        "blank_in_name": bytes([0]) + text("pelmo rastik.exe") + process(P_BLANK) + process(P_RASTIK),
+        "wildcard": bytes([0]) + text("*.exe") + process(P_STAR) + process(P_PROGRAM),
+        "named_by_text": bytes([0]) + text("Tool.exe") + process(P_TEXT, name="TOOL.exe")
+                         + process(P_TEXT, name="Tool.exe\0x") + process(P_TEXT, name="tool.exe"),
+        "long_lines": bytes([0]) + text("x" * 230 + " " + program) + process(P_TEXT, name="x" * 230)
+                      + process(P_PROGRAM),
+        "any_rights": bytes([0]) + text(program) + process(P_PROGRAM, grants=G_ANY, any_grants=0x411)
+                      + process(P_PROGRAM, grants=G_ANY, any_grants=0x100411),
+    }
+    write("process_stop", seeds)
+
+
 if __name__ == "__main__":
     version_compare()
     setup_command_line()
     launcher_command_line()
     debug_log()
     previous_version()
+    process_stop()
