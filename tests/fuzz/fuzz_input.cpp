@@ -80,7 +80,8 @@ void Require(bool ok, const std::string& what) {
 }
 
 void RequireEqual(const std::wstring& expected, const std::wstring& actual, const std::string& what) {
-  Require(expected == actual, what + "\n    expected: \"" + Show(expected) + "\"\n    actual:   \"" + Show(actual) + "\"");
+  if (expected == actual) return;  // the report is made only when it is needed
+  Require(false, what + "\n    expected: \"" + Show(expected) + "\"\n    actual:   \"" + Show(actual) + "\"");
 }
 
 void RequireLines(const std::vector<std::wstring>& expected, const std::vector<std::wstring>& actual) {
