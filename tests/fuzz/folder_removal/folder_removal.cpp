@@ -101,6 +101,8 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 }
 
 // ---- the token ----
+// The model states Windows' rules (access check, generic rights, path reading) on its own, apart
+// from the simulation it checks: where the two agree only by sharing code, neither is checked.
 
 enum class Group { Enabled, DenyOnly, Absent };
 
