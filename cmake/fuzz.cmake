@@ -7,11 +7,13 @@
 # anything more the target needs. A target whose name begins with "launcher_" is linked with
 # the Launcher's objects, any other with Setup's and the framework's.
 #
-# Each target gives two tests, label "fuzz":
+# Each target gives these tests, label "fuzz":
 #   fuzz.<name>.corpus  every seed input once: a regression test
-#   fuzz.<name>.run     the fuzzer for FUZZ_SECONDS from the seeds and what earlier runs found
-#                       (kept in <build>/fuzz/<name>/corpus); a failing input is written to
-#                       <build>/fuzz/<name>/ and the test fails
+#   fuzz.<name>.run     the fuzzer for FUZZ_SECONDS from the seeds alone, its finds kept in
+#                       <build>/fuzz/<name>/run, which fuzz.<name>.fresh empties first (what long
+#                       runs found, in <build>/fuzz/<name>/corpus, would lengthen it without
+#                       bound); a failing input is written to <build>/fuzz/<name>/ and the test
+#                       fails
 set(FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz target runs in the test command")
 set(FUZZ_DIR ${PROJECT_SOURCE_DIR}/tests/fuzz)
 
@@ -41,12 +43,14 @@ foreach(folder ${fuzz_folders})
   endif()
 
   set(work ${CMAKE_BINARY_DIR}/fuzz/${name})
-  file(MAKE_DIRECTORY ${work}/corpus)
   add_test(NAME fuzz.${name}.corpus COMMAND ${FUZZ_TARGET} -runs=0 ${folder}/corpus)
+  add_test(NAME fuzz.${name}.fresh COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}/run)
   add_test(NAME fuzz.${name}.run
-           COMMAND ${FUZZ_TARGET} -max_total_time=${FUZZ_SECONDS} -print_final_stats=1
-                   -artifact_prefix=${work}/ ${work}/corpus ${folder}/corpus)
-  set_tests_properties(fuzz.${name}.corpus fuzz.${name}.run PROPERTIES LABELS fuzz)
+           COMMAND ${FUZZ_TARGET} -max_total_time=${FUZZ_SECONDS} -print_final_stats=1 -create_missing_dirs=1
+                   -artifact_prefix=${work}/ ${work}/run ${folder}/corpus)
+  set_tests_properties(fuzz.${name}.fresh PROPERTIES FIXTURES_SETUP fuzz.${name}.run)
+  set_tests_properties(fuzz.${name}.run PROPERTIES FIXTURES_REQUIRED fuzz.${name}.run)
+  set_tests_properties(fuzz.${name}.corpus fuzz.${name}.fresh fuzz.${name}.run PROPERTIES LABELS fuzz)
   math(EXPR limit "${FUZZ_SECONDS} + 120")
   set_tests_properties(fuzz.${name}.run PROPERTIES TIMEOUT ${limit})
 endforeach()

@@ -56,6 +56,15 @@ bool IsDotOrDotDot(LPCWSTR name) {
   return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
+// True when Windows would take the path of entry `name` in `folder` for another object's: a path
+// not in the extended form ("\\?\...") is read without the trailing dots and blanks of its last
+// name, so "b." names "b" (perhaps a link beside it) and "..." the folder itself.
+bool PathNamesAnotherObject(LPCWSTR folder, LPCWSTR name) {
+  const bool extended = folder[0] == L'\\' && folder[1] == L'\\' && folder[2] == L'?' && folder[3] == L'\\';
+  const int length = lstrlenW(name);
+  return !extended && length > 0 && (name[length - 1] == L'.' || name[length - 1] == L' ');
+}
+
 // Finds the name under which this computer knows the built-in Administrators group
 // (S-1-5-32-544), in its own language; `name` is left empty when the SID cannot be built or
 // the lookup fails.
@@ -116,7 +125,8 @@ void RemoveFolderAt(LPCWSTR folder, int depth) {
   FindAdministratorsName(group);
   do {
     if (IsDotOrDotDot(entry.cFileName)) continue;
-    if (!FormEntryPath(path, folder, entry.cFileName)) continue;  // such an entry stays
+    if (PathNamesAnotherObject(folder, entry.cFileName)) continue;  // such an entry stays
+    if (!FormEntryPath(path, folder, entry.cFileName)) continue;   // and so does this one
     RemoveEntry(path, entry.dwFileAttributes, group, depth);
   } while (search.next(entry));
   search.close();

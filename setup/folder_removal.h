@@ -11,8 +11,10 @@
 // when that name cannot be had), and is then deleted or walked. Links are removed as links and
 // never walked. Whatever cannot be deleted stays, and so do the folders above it.
 // Left alone: a path of 3 characters or fewer (logged as refused), a folder that cannot be listed
-// (nothing logged), an entry whose path or search pattern would not fit 1023 characters, and a
-// folder more than kRemoveFolderDepth levels below `path`, with the folders above it.
+// (nothing logged), an entry whose path or search pattern would not fit 1023 characters, an entry
+// whose name ends in a dot or a blank unless `path` is in the extended form "\\?\" (Windows
+// would read its path as another object's), and a folder more than kRemoveFolderDepth levels
+// below `path`, with the folders above them.
 void RemoveFolder(LPCWSTR path);
 
 // Writes the line of a folder that is not removed: "RemoveFolder, ignore ", the path between

@@ -7,7 +7,8 @@
 //
 // A test can also stage running processes directly (running()). EnumProcesses lists the running
 // processes in the order they entered the table (started or staged), which the test therefore
-// controls; identifiers are handed out from 1000 in steps of 4 unless the test gives one.
+// controls; identifiers are handed out from 1000 in steps of 4 unless the test gives one, passing
+// over any that a running process holds.
 // OpenProcess grants a handle when every right asked is among those the process grants (by
 // default every right); its first module is its image, and a process may hide its modules.
 //

@@ -415,6 +415,23 @@ def folder_removal_leaves_a_linked_folder_alone(machine):
 
 
 @scenario()
+def folder_removal_leaves_a_name_that_ends_in_a_dot(machine):
+    """A folder "b." beside a link "b" to a folder outside the tree: Windows reads "...\\b." as
+    "...\\b", so steps taken on "b." would reach through the link and walk its target. The entry
+    is left alone, and the target's contents all survive."""
+    import os
+    shared = "C:\\Shared\\Pelmo Data"
+    kept = [f"{shared}\\calibration.dat", f"{shared}\\profiles\\default.xml"]
+    make_files(machine, *kept, f"{RELEASE_FOLDER}\\b.\\inner.txt", f"{RELEASE_FOLDER}\\readme.txt")
+    os.symlink(machine.prefix.unix(shared), machine.prefix.unix(f"{RELEASE_FOLDER}\\b"))
+    remove_folder(machine, RELEASE_FOLDER)
+    expect("the linked folder's contents", [machine.read_text(f) for f in kept], kept)
+    expect("the folder named with a dot", machine.read_text(f"{RELEASE_FOLDER}\\b.\\inner.txt"),
+           f"{RELEASE_FOLDER}\\b.\\inner.txt")
+    expect("the rest of the tree", machine.exists(f"{RELEASE_FOLDER}\\readme.txt"), False)
+
+
+@scenario()
 def folder_removal_walks_the_deepest_tree(machine):
     """The walk goes 128 levels below its folder (an extended-length path reaches deeper), on a
     thread with the 1 MB stack Windows gives by default: a chain of 128 levels goes; in one of 129

@@ -1,6 +1,7 @@
 // Reading fuzz inputs, and the checks that end each one.
 #include "fuzz_input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,10 +12,14 @@ namespace fuzz {
 namespace {
 
 constexpr WCHAR kTextEnd = 0xFFFF;
+const WCHAR kSetupLogTag[] = L"<PelmoRastik><Dravelin> ";
+constexpr size_t kSetupLogLineChars = 255;  // the terminator not counted
 
 }  // namespace
 
 uint8_t Input::byte() { return at_ < size_ ? data_[at_++] : 0; }
+
+WORD Input::word() { return static_cast<WORD>(byte() | (byte() << 8)); }
 
 DWORD Input::dword() {
   DWORD v = 0;
@@ -64,6 +69,10 @@ std::string Show(const std::wstring& text) {
   return s;
 }
 
+std::wstring SetupLogLine(const std::wstring& message) {
+  return (kSetupLogTag + message).substr(0, kSetupLogLineChars);
+}
+
 void Require(bool ok, const std::string& what) {
   if (ok) return;
   std::fprintf(stderr, "\n*** fuzz check failed: %s\n", what.c_str());
@@ -71,7 +80,15 @@ void Require(bool ok, const std::string& what) {
 }
 
 void RequireEqual(const std::wstring& expected, const std::wstring& actual, const std::string& what) {
-  Require(expected == actual, what + "\n    expected: \"" + Show(expected) + "\"\n    actual:   \"" + Show(actual) + "\"");
+  if (expected == actual) return;  // the report is made only when it is needed
+  Require(false, what + "\n    expected: \"" + Show(expected) + "\"\n    actual:   \"" + Show(actual) + "\"");
+}
+
+void RequireLines(const std::vector<std::wstring>& expected, const std::vector<std::wstring>& actual) {
+  const size_t common = std::min(expected.size(), actual.size());
+  for (size_t i = 0; i < common; ++i) RequireEqual(expected[i], actual[i], "debug line " + std::to_string(i + 1));
+  if (actual.size() > common) RequireEqual(L"(none)", actual[common], "a debug line more than expected");
+  if (expected.size() > common) RequireEqual(expected[common], L"(none)", "a debug line missing");
 }
 
 void RequireMachineClean() {

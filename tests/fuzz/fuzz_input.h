@@ -24,6 +24,8 @@ class Input {
   bool empty() const { return at_ >= size_; }
   // The next byte; 0 once the input is used up.
   uint8_t byte();
+  // Two bytes, little-endian; missing bytes read as 0.
+  WORD word();
   // Four bytes, little-endian; missing bytes read as 0.
   DWORD dword();
   // Code units up to the next U+FFFF (which is consumed) or the end. A last odd byte is
@@ -58,9 +60,15 @@ std::wstring UpToNull(const std::wstring& text);
 // Printable text for a failure report: ASCII as it is, everything else as \x{...}.
 std::string Show(const std::wstring& text);
 
+// A debug line as Setup's WriteDebugLog sends `message`: its tag in front, and the whole cut
+// after the 255th character.
+std::wstring SetupLogLine(const std::wstring& message);
+
 // Stops the run with a report on stderr when `ok` is false: libFuzzer keeps the input.
 void Require(bool ok, const std::string& what);
 void RequireEqual(const std::wstring& expected, const std::wstring& actual, const std::string& what);
+// The debug-output lines sent, against those expected, line by line.
+void RequireLines(const std::vector<std::wstring>& expected, const std::vector<std::wstring>& actual);
 
 // The end of every input: the simulated machine's reports of what was left open and of
 // misuse must be empty.

@@ -159,9 +159,207 @@ def previous_version():
     write("previous_version", seeds)
 
 
+# ---- KillListedProcess: flags, list, [crowd], processes ----
+
+(P_PROGRAM, P_LOWER, P_UPPER, P_EXT_UPPER, P_K, P_TIK, P_E, P_RASTIK, P_SETUP, P_UNKNOWN, P_EMPTY,
+ P_LONGER, P_BAK, P_ACCENTED, P_NO_EXT, P_BLANK, P_COMMA, P_STAR, P_TEXT) = range(19)
+LIST_FAILS, SECOND_LISTING_FAILS, NO_MEMORY, CROWD = 1, 2, 4, 8 | 16
+HIDES, REFUSES = 1, 2
+ENDS_AT_ONCE, ENDS_AFTER, NEVER_ENDS, ENDED = 0, 4, 8, 12
+OWN_ID = 16
+G_ALL, G_EXAMINE, G_EXAMINE_SYNC, G_NO_TERMINATE, G_NONE, G_ANY = range(6)
+
+
+def process(pick, traits=0, grants=G_ALL, name="", ends_after=None, pid=None, any_grants=0):
+    data = bytes([pick]) + (text(name) if pick == P_TEXT else b"")
+    data += bytes([traits | (OWN_ID if pid is not None else 0)])
+    if traits & 12 == ENDS_AFTER:
+        data += struct.pack("<H", ends_after)
+    if pid is not None:
+        data += struct.pack("<I", pid)
+    return data + bytes([grants]) + (struct.pack("<I", any_grants) if grants == G_ANY else b"")
+
+
+def process_stop():
+    program = "PelmoRastik.exe"
+    decoys = [process(P_K), process(P_TIK), process(P_E), process(P_RASTIK), process(P_SETUP), process(P_LONGER)]
+    seeds = {
+        "program_among_decoys": bytes([0]) + text(program) + b"".join(decoys) + process(P_UPPER),
+        "two_instances": bytes([0]) + text(program) + process(P_LOWER) + process(P_PROGRAM),
+        "first_refuses": bytes([0]) + text(program) + process(P_PROGRAM, REFUSES) + process(P_EXT_UPPER),
+        "cannot_be_opened": bytes([0]) + text(program) + process(P_PROGRAM, grants=G_NO_TERMINATE)
+                            + process(P_PROGRAM, grants=G_NONE) + process(P_PROGRAM),
+        "unknown_modules": bytes([0]) + text("<unknown>") + process(P_PROGRAM, HIDES) + process(P_UNKNOWN),
+        "list_fails": bytes([LIST_FAILS]) + text(program) + process(P_PROGRAM),
+        "no_memory": bytes([NO_MEMORY]) + text(program) + process(P_PROGRAM),
+        "crowd_program_last": bytes([CROWD]) + text(program) + bytes([200]) + process(P_PROGRAM),
+        "crowd_second_listing_fails": bytes([CROWD | SECOND_LISTING_FAILS]) + text(program) + bytes([127])
+                                      + process(P_K) + process(P_PROGRAM),
+        "ends_late": bytes([0]) + text(program) + process(P_PROGRAM, ENDS_AFTER, ends_after=3000),
+        "ends_after_the_wait": bytes([0]) + text(program) + process(P_PROGRAM, ENDS_AFTER, ends_after=5001),
+        "never_ends": bytes([0]) + text(program) + process(P_PROGRAM, NEVER_ENDS),
+        "no_wait_right": bytes([0]) + text(program) + process(P_PROGRAM, NEVER_ENDS, G_EXAMINE),
+        "ended_before": bytes([0]) + text(program) + process(P_PROGRAM, ENDED) + process(P_LOWER),
+        "several_entries": bytes([0]) + text("k.exe;PelmoRastik.exe, Setup.exe|tik.exe") + process(P_E)
+                           + process(P_RASTIK) + process(P_TIK, REFUSES) + process(P_PROGRAM) + process(P_K),
+        "no_separators": bytes([0]) + text("k.exePelmoRastik.exe") + process(P_K) + process(P_PROGRAM),
+        "accented": bytes([0]) + text("\u00e0PELMORASTIK.EXE") + process(P_ACCENTED) + process(P_PROGRAM),
+        "identifier_zero": bytes([0]) + text(program) + process(P_PROGRAM, pid=0) + process(P_LOWER, pid=0x7FFFFFFC),
+        "empty_name": bytes([0]) + text("a,,b") + process(P_EMPTY) + process(P_COMMA),
+        "blank_in_name": bytes([0]) + text("pelmo rastik.exe") + process(P_BLANK) + process(P_RASTIK),
+        "wildcard": bytes([0]) + text("*.exe") + process(P_STAR) + process(P_PROGRAM),
+        "named_by_text": bytes([0]) + text("Tool.exe") + process(P_TEXT, name="TOOL.exe")
+                         + process(P_TEXT, name="Tool.exe\0x") + process(P_TEXT, name="tool.exe"),
+        "long_lines": bytes([0]) + text("x" * 230 + " " + program) + process(P_TEXT, name="x" * 230)
+                      + process(P_PROGRAM),
+        "any_rights": bytes([0]) + text(program) + process(P_PROGRAM, grants=G_ANY, any_grants=0x411)
+                      + process(P_PROGRAM, grants=G_ANY, any_grants=0x100411),
+    }
+    write("process_stop", seeds)
+
+
+# ---- RemoveFolder: flags, [length or pick], [more flags], the folder's traits, operations ----
+
+PLAIN, EXTENDED, PLAIN_LONG, EXTENDED_LONG, SHORT, SLASH, TRAILING_DOT, TRAILING_BLANK = range(8)
+OWNERSHIP_DISABLED, OWNERSHIP_ENABLED, OWNERSHIP_ABSENT = 0, 1 << 3, 2 << 3
+ADMINS_ENABLED, ADMINS_DENY_ONLY, ADMINS_ABSENT = 0, 1 << 5, 2 << 5
+MORE = 0x80
+RENAMED, UNKNOWN, SID_FAILS, SID_LOOKUP_FAILS, NAME_LOOKUP_FAILS, PARENT_READS_ONLY = 1, 2, 4, 8, 16, 32
+(N_A, N_UPPER_A, N_B, N_B_DOT, N_B_BLANK, N_B_DOTS, N_THREE_DOTS, N_CONFIG, N_A_B, N_E_ACUTE, N_E_ACUTE_UPPER,
+ N_Y_DIAERESIS, N_Y_DIAERESIS_UPPER, N_SHARP_S, N_SS, N_BLANK_A, N_A_BLANK_B, N_T, N_LOWER_T, N_T2, N_TXT, N_TXT_UPPER,
+ N_DOTS_A, N_A_DOT, N_A_BLANK, N_TILDE, N_D, N_UPPER_D, N_B_DOT_BLANK_DOT, N_UPPER_B, N_FOUR_DOTS, N_CJK) = range(32)
+T_OUT, T_OUT_FILE, T_OUT_SUB, T_OUT_EMPTY, T_OUT_LINK, T_BESIDE, T_BESIDE_FILE, T_MISSING, T_ABOVE, T_SELF = range(10)
+READ_ONLY, HIDDEN, SYSTEM, ARCHIVE, HELD_OPEN, SECURED = 1, 2, 4, 8, 16, 32
+O_ADMINS, O_INSTALLER, O_USER, O_SYSTEM = range(4)
+(L_DEFAULT, L_NONE, L_EMPTY, L_USERS_READ, L_NO_DELETE, L_NO_LISTING, L_NO_ATTRIBUTES, L_DENY_ALL, L_USER_ONLY,
+ L_INHERIT_ONLY, L_NO_DELETE_CHILD, L_ADMINS_READ, L_USER_NO_CONTROL, L_EVERYONE, L_ADMINS_NO_DELETE, L_ANY) = range(16)
+ADMINS_PICK, USERS_PICK, USER_PICK, EVERYONE_PICK = 1, 2, 3, 0
+
+
+def traits(bits=0, owner=None, access=L_DEFAULT, aces=()):
+    if owner is None and access == L_DEFAULT:
+        return bytes([bits])
+    data = bytes([bits | SECURED, (owner or O_ADMINS) | (access << 2)])
+    if access == L_ANY:
+        data += bytes([len(aces)]) + b"".join(bytes([kind]) + struct.pack("<I", mask) for kind, mask in aces)
+    return data
+
+
+def name(pick=None, chars=None, pad=False):
+    if chars is None:
+        return bytes([pick])
+    return bytes([0xC0 | (0x20 if pad else 0)]) + text(chars)
+
+
+def f(n, t=traits()):
+    return bytes([0]) + n + t
+
+
+def folder(n, t=traits()):
+    return bytes([1]) + n + t
+
+
+UP = bytes([2])
+BROKEN_SEARCH = bytes([6])
+
+
+def folder_link(n, target, t=traits()):
+    return bytes([3]) + n + bytes([target]) + t
+
+
+def file_link(n, target, t=traits()):
+    return bytes([4]) + n + bytes([target]) + t
+
+
+def chain(levels, length=1):
+    return bytes([5, levels, length - 1])
+
+
+def empty_folder(n, t=traits()):
+    return bytes([7]) + n + t
+
+
+def removal(flags, ops, root=traits(), extra=b"", more=None):
+    data = bytes([flags | (MORE if more is not None else 0)]) + extra
+    return data + (bytes([more]) if more is not None else b"") + root + b"".join(ops)
+
+
+def folder_removal():
+    release = [f(name(chars="PelmoRastik.exe")), folder(name(chars="bin")), f(name(N_TXT)), UP, f(name(N_A_B))]
+    dots = [folder(name(N_CONFIG)), f(name(chars=".settings")), UP, f(name(N_THREE_DOTS)), f(name(N_DOTS_A)),
+            f(name(N_A_DOT)), folder(name(N_B_BLANK)), f(name(N_A)), UP, empty_folder(name(N_FOUR_DOTS))]
+    aliased = [folder(name(N_B_DOT)), f(name(N_A)), UP, f(name(N_A_BLANK)), f(name(N_A)), folder_link(name(N_B), T_OUT)]
+    links = [folder_link(name(chars="data"), T_OUT_SUB), file_link(name(N_TXT), T_OUT_FILE),
+             folder_link(name(N_D), T_MISSING), folder_link(name(chars="loop"), T_SELF),
+             folder_link(name(chars="up"), T_ABOVE, traits(READ_ONLY)), folder(name(N_T)), f(name(N_A)), UP,
+             folder_link(name(chars="inside"), 10 + 5), file_link(name(chars="chain"), T_OUT_LINK)]
+    seeds = {
+        "empty": removal(PLAIN, []),
+        "release": removal(PLAIN, release),
+        "read_only_tree": removal(PLAIN, [f(name(N_A), traits(READ_ONLY | HIDDEN)), folder(name(N_D), traits(READ_ONLY)),
+                                          f(name(N_B), traits(READ_ONLY | SYSTEM | ARCHIVE))], traits(READ_ONLY)),
+        "dot_names": removal(PLAIN, dots),
+        "dot_names_extended": removal(EXTENDED, dots),
+        "trailing_dot_beside_link": removal(PLAIN, aliased),
+        "trailing_dot_beside_link_extended": removal(EXTENDED, aliased),
+        "links": removal(PLAIN, links),
+        "read_only_links": removal(EXTENDED, [folder_link(name(N_A), T_OUT_EMPTY, traits(READ_ONLY)),
+                                              file_link(name(N_B), T_BESIDE_FILE, traits(HELD_OPEN)),
+                                              folder_link(name(N_D), T_OUT, traits(0, O_INSTALLER, L_DENY_ALL))]),
+        "held_open": removal(PLAIN, [folder(name(N_D)), f(name(N_A), traits(HELD_OPEN)), f(name(N_B)), UP,
+                                     empty_folder(name(N_T), traits(HELD_OPEN))]),
+        "attribute_change_refused": removal(PLAIN, [folder(name(N_D)), f(name(N_A), traits(READ_ONLY, O_INSTALLER, L_ADMINS_READ)),
+                                                    f(name(N_B))]),
+        "sub_folder_refuses_listing": removal(PLAIN, [folder(name(N_D), traits(0, O_INSTALLER, L_NO_LISTING)), f(name(N_A))]),
+        "folder_refuses_listing": removal(PLAIN, [f(name(N_A))], traits(0, O_INSTALLER, L_NO_LISTING)),
+        "no_take_ownership": removal(PLAIN | OWNERSHIP_ABSENT, [
+            f(name(N_A), traits(0, O_INSTALLER, L_ADMINS_READ)), f(name(N_B), traits(0, O_USER, L_EMPTY)),
+            folder(name(N_D), traits(0, O_ADMINS, L_EMPTY)), f(name(N_T))]),
+        "ownership_enabled_before": removal(PLAIN | OWNERSHIP_ENABLED, [f(name(N_A), traits(0, O_INSTALLER, L_DENY_ALL))]),
+        "administrators_deny_only": removal(PLAIN | ADMINS_DENY_ONLY, release, traits(0, O_INSTALLER, L_NO_DELETE)),
+        "administrators_absent": removal(PLAIN | ADMINS_ABSENT, release),
+        "group_renamed": removal(PLAIN, release, more=RENAMED),
+        "group_unknown": removal(PLAIN, release + [f(name(N_B), traits(0, O_INSTALLER, L_USERS_READ))], more=UNKNOWN),
+        "group_sid_fails": removal(PLAIN, release, more=SID_FAILS),
+        "group_sid_lookup_fails": removal(PLAIN, release, more=SID_LOOKUP_FAILS),
+        "group_name_lookup_fails": removal(PLAIN, release, more=NAME_LOOKUP_FAILS),
+        "parent_reads_only": removal(PLAIN, [f(name(N_A))], traits(0, O_INSTALLER, L_NO_DELETE), more=PARENT_READS_ONLY),
+        "every_access_list": removal(EXTENDED, [f(name(chars=f"l{i}"), traits(i & 7, i % 4, i)) for i in range(15)]
+                                     + [f(name(chars="any"), traits(0, O_USER, L_ANY, [(0, 0x00010000), (1 | 6 << 1, 0x10000000),
+                                                                                       (16 | 2 << 1, 0x1F01FF)]))]),
+        "broken_search": removal(PLAIN, [folder(name(N_D)), f(name(N_A)), f(name(N_B)), BROKEN_SEARCH, UP, f(name(N_T))]),
+        "depth_bound": removal(EXTENDED, [chain(128), f(name(N_A)), UP, chain(129), f(name(N_B))]),
+        "depth_bound_plain": removal(PLAIN, [chain(140), f(name(N_A))]),
+        # The folder handed in is 774 characters and the length byte long (extended form).
+        "buffer_bound": removal(EXTENDED_LONG, [f(name(chars="n", pad=True)), chain(3, 60), f(name(N_A)), UP,
+                                                folder(name(chars="m", pad=True)), f(name(N_B))], extra=bytes([100])),
+        "buffer_bound_entries": removal(EXTENDED_LONG, [  # the folder: 974 characters
+            folder(name(chars="F" * 44)), f(name(N_A)), UP,  # its pattern: 1023 characters
+            folder(name(chars="G" * 45)), f(name(N_A)), UP,  # 1024
+            # paths of 1024 and 1023 characters: the first cut to 1023 would name the second
+            f(name(chars="i" * 49), traits(READ_ONLY | HIDDEN)), f(name(chars="i" * 48), traits(READ_ONLY | HELD_OPEN))],
+            extra=bytes([200])),
+        "buffer_bound_pattern_fits": removal(EXTENDED_LONG, [f(name(N_A)), f(name(N_TXT))], extra=bytes([245])),
+        "buffer_bound_pattern_too_long": removal(EXTENDED_LONG, [f(name(N_A))], extra=bytes([246])),
+        "max_path_bound": removal(PLAIN_LONG, [f(name(N_A)), f(name(N_TXT)), folder(name(N_D)), f(name(N_B))],
+                                  extra=bytes([8])),
+        "case_and_accents": removal(PLAIN, [f(name(N_A)), f(name(N_UPPER_A)), f(name(N_E_ACUTE)), f(name(N_E_ACUTE_UPPER)),
+                                            f(name(N_Y_DIAERESIS)), f(name(N_Y_DIAERESIS_UPPER)), f(name(N_SHARP_S)),
+                                            f(name(N_SS)), f(name(N_CJK))]),
+        "slash": removal(SLASH, release),
+        "trailing_dot_folder": removal(TRAILING_DOT, release),
+        "trailing_blank_folder": removal(TRAILING_BLANK, release),
+    }
+    for pick in range(10):
+        seeds[f"short{pick}"] = removal(SHORT, [f(name(N_A))], extra=bytes([pick]))
+    write("folder_removal", seeds)
+
+
 if __name__ == "__main__":
     version_compare()
     setup_command_line()
     launcher_command_line()
     debug_log()
     previous_version()
+    process_stop()
+    folder_removal()

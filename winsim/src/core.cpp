@@ -186,7 +186,12 @@ std::wstring lower(const std::wstring& s) {
   return r;
 }
 
-bool sameText(const std::wstring& a, const std::wstring& b) { return upper(a) == upper(b); }
+bool sameText(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;  // the fold maps one character to one
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && upcase(a[i]) != upcase(b[i])) return false;
+  return true;
+}
 
 void setLastError(DWORD e) { t_lastError = e; }
 DWORD lastError() { return t_lastError; }

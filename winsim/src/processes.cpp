@@ -88,9 +88,18 @@ std::wstring baseName(const std::wstring& path) {
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-// Adds a running process of `image` to the table; its entry.
+// Whether a running process holds the identifier.
+bool pidInUse(DWORD pid) {
+  auto it = table().byPid.find(pid);
+  return it != table().byPid.end() && table().processes[it->second].info.running;
+}
+
+// Adds a running process of `image` to the table, under the next identifier that no running
+// process holds (a test may have given one ahead); its entry.
 size_t addProcess(const std::wstring& image) {
   Table& t = table();
+  settle();
+  while (pidInUse(t.nextPid)) t.nextPid += 4;
   Process p;
   p.info.pid = t.nextPid;
   t.nextPid += 4;

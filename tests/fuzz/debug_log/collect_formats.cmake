@@ -1,9 +1,12 @@
 # Writes OUTPUT: every format with which Setup's code calls WriteDebugLog, as a list of wide
 # literals ("L"...",", one a line), taken from the sources under SETUP_DIR. Run with -P.
-# A call whose format is not one literal is an error: the fuzz target could not see it.
+# A format may also be a named constant defined in the same source as one literal
+# (`const WCHAR kName[] = L"...";`). A call whose format is neither is an error: the fuzz target
+# could not see it.
 file(GLOB_RECURSE sources ${SETUP_DIR}/*.cpp)
 set(literal "L\"([^\"\\\\]|\\\\.)*\"")
 set(space "[ \t\r\n]*")
+set(identifier "k[A-Za-z0-9_]*")
 set(formats)
 set(errors)
 foreach(source ${sources})
@@ -14,6 +17,16 @@ foreach(source ${sources})
   string(REGEX MATCHALL "WriteDebugLog${space}\\(" all "${text}")
   string(REGEX MATCHALL "WriteDebugLog${space}\\(${space}LPCWSTR" declarations "${text}")
   string(REGEX MATCHALL "WriteDebugLog${space}\\(${space}${literal}${space}L\"" joined "${text}")
+  string(REGEX MATCHALL "WriteDebugLog${space}\\(${space}${identifier}${space}," named "${text}")
+  foreach(call ${named})
+    string(REGEX REPLACE "^WriteDebugLog${space}\\(${space}(${identifier}).*" "\\1" constant "${call}")
+    string(REGEX MATCH "WCHAR${space}${constant}${space}\\[${space}\\]${space}=${space}${literal}${space}<semicolon>"
+           definition "${text}")
+    string(REGEX MATCH "${literal}" format "${definition}")
+    if(format)
+      list(APPEND calls "WriteDebugLog(${format}")
+    endif()
+  endforeach()
   list(LENGTH calls found)
   list(LENGTH all total)
   list(LENGTH declarations declared)

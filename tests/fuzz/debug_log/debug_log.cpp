@@ -48,7 +48,7 @@ std::wstring Directives(const std::wstring& format) {
 // argument's text up to its null and "%u" by the number in decimal, all cut after the 255th
 // character.
 std::wstring ModelLine(const std::wstring& format, const std::vector<Argument>& arguments) {
-  std::wstring line = L"<PelmoRastik><Dravelin> ";
+  std::wstring line;
   size_t next = 0;
   for (size_t i = 0; i < format.size(); ++i) {
     if (format[i] != L'%') {
@@ -60,7 +60,7 @@ std::wstring ModelLine(const std::wstring& format, const std::vector<Argument>& 
     else if (kind == L's') line += arguments[next++].text->str();
     else line += std::to_wstring(arguments[next++].number);
   }
-  return line.substr(0, kLineChars);
+  return fuzz::SetupLogLine(line);
 }
 
 // Calls WriteDebugLog with the arguments as a caller would pass them: a wide text pointer for

@@ -151,8 +151,9 @@ TEST_F(FolderRemoval, FailingSearchEndsTheWalkOfThatFolder) {
 }
 
 // Names that begin with a dot are entries like any other. A path that ends in dots means, to
-// Windows, the folder before it: "...\..." reaches the folder, not the file, so the file and its
-// folder stay; under an extended-length path (taken as written) it goes like any other.
+// Windows, the folder before it: "...\\..." would reach the folder, not the file, so no step is
+// taken on the file, and it and its folder stay; under an extended-length path (taken as
+// written) it goes like any other.
 TEST_F(FolderRemoval, DotNamesAreEntriesLikeAnyOther) {
   const std::wstring extended = L"\\\\?\\" + kRelease;
   for (const std::wstring& root : {kRelease, extended}) {
@@ -160,10 +161,11 @@ TEST_F(FolderRemoval, DotNamesAreEntriesLikeAnyOther) {
     machine.files().file(kRelease + L"\\...");
     machine.files().file(kRelease + L"\\..a");
     Remove(root);
-    EXPECT_EQ(1u, CallsOn("DeleteFileW", root + L"\\...")) << Narrow(root);
     if (root == extended) {
+      EXPECT_EQ(1u, CallsOn("DeleteFileW", root + L"\\..."));
       EXPECT_FALSE(Exists(kRelease));
     } else {
+      EXPECT_FALSE(Touched(root + L"\\..."));
       EXPECT_THAT(machine.files().tree(kRelease), ElementsAre(kRelease + L"\\..."));
     }
     EndCase(Narrow(root));
@@ -314,6 +316,40 @@ TEST_F(FolderRemoval, RemovesLinksAsLinksAndLeavesTheirTargets) {
   EXPECT_THAT(StepsOn(kRelease + L"\\data"), ElementsAre(L"RemoveDirectoryW"));
   EXPECT_THAT(StepsOn(kRelease + L"\\note.txt"), ElementsAre(L"DeleteFileW"));
   EXPECT_FALSE(Touched(kRelease + L"\\data\\keep.dat"));
+}
+
+// Windows reads a path that is not in the extended form without the trailing dots and blanks
+// of its last name: "b." (or "b ", "b. .") would name the link "b" beside it, and the steps
+// taken on it would give the link's target outside the tree a new owner and access list and
+// walk it. Such an entry stays, with its folder; under the extended form it goes like any
+// other, and the target stays untouched either way.
+TEST_F(FolderRemoval, LeavesAnEntryWhosePathWouldNameAnotherObject) {
+  const std::wstring outside = L"C:\\Outside";
+  const std::wstring extended = L"\\\\?\\" + kRelease;
+  for (const std::wstring& name : {L"b.", L"b ", L"b. ."}) {
+    for (const std::wstring& root : {kRelease, extended}) {
+      machine.files().file(outside + L"\\keep.dat").readOnly();
+      machine.files().folder(outside).owner(sids::kTrustedInstaller);
+      machine.files().file(kRelease + L"\\" + name + L"\\inner.txt");
+      machine.files().folderLink(kRelease + L"\\b", outside);
+      const winsim::FileSecurity before = machine.files().security(outside);
+      Remove(root);
+
+      const std::string label = Narrow(name) + " under " + Narrow(root);
+      EXPECT_EQ(before.owner, Owner(outside)) << label;
+      EXPECT_EQ(before.access, Access(outside)) << label;
+      EXPECT_THAT(machine.files().tree(outside), ElementsAre(outside + L"\\keep.dat")) << label;
+      if (root == extended) {
+        EXPECT_FALSE(Exists(kRelease)) << label;
+      } else {
+        EXPECT_FALSE(Touched(root + L"\\" + name)) << label << ": no step on the entry or below it";
+        EXPECT_THAT(machine.files().tree(kRelease),
+                    ElementsAre(kRelease + L"\\" + name, kRelease + L"\\" + name + L"\\inner.txt"))
+            << label << ": the entry and its folder stay, the link goes";
+      }
+      EndCase(label);
+    }
+  }
 }
 
 // ---- limits ----

@@ -55,6 +55,21 @@ TEST_F(SimProcessList, ListsRunningProcessesInTableOrderAndCutsToTheArray) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
 }
 
+// A process staged without an identifier gets one that no running process holds, even where a
+// test gave that identifier to an earlier process; each identifier opens its own process.
+TEST_F(SimProcessList, HandsOutNoIdentifierARunningProcessHolds) {
+  auto given = machine.processes().running(L"given.exe").id(1004);
+  auto next = machine.processes().running(L"next.exe");
+  EXPECT_EQ(1008u, next.pid()) << "1004 is held by given.exe";
+  EXPECT_THAT(List(), ElementsAre(1004u, 1008u));
+  for (const auto& p : {given, next}) {
+    HANDLE h = OpenProcess(kExamine, FALSE, p.pid());
+    ASSERT_NE(nullptr, h) << Narrow(p.state().name);
+    EXPECT_EQ(p.state().name, NameOf(h, nullptr));
+    CloseHandle(h);
+  }
+}
+
 // OpenProcess grants a handle only for rights the process grants; identifier 0 and identifiers
 // of no running process are refused as invalid.
 TEST_F(SimProcessList, OpenProcessChecksTheRightsAsked) {
