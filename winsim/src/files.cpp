@@ -557,12 +557,8 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
 
 BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
   StandIn call("FindNextFileW", {handleText(hFindFile)});
-  auto search = findAs<Search>(hFindFile, Kind::Find);
-  if (!search) {
-    problem("FindNextFileW: unknown or already closed search");
-    setLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  auto search = openAs<Search>(hFindFile, Kind::Find, "FindNextFileW");
+  if (!search) return FALSE;
   if (call.fails(search->pattern)) return FALSE;
   if (!nextEntry(*search, lpFindFileData)) {
     setLastError(ERROR_NO_MORE_FILES);

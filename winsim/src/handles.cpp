@@ -69,6 +69,15 @@ std::shared_ptr<Object> findObject(const void* h, Kind kind) {
   return it->second.obj;
 }
 
+std::shared_ptr<Object> openObject(const void* h, Kind kind, const char* api) {
+  std::shared_ptr<Object> obj = findObject(h, kind);
+  if (!obj) {
+    problem(std::string(api) + ": unknown or already closed " + kindName(kind));
+    setLastError(ERROR_INVALID_HANDLE);
+  }
+  return obj;
+}
+
 bool removeObject(const void* h, Kind kind, const char* api) {
   Guard g(machineLock());
   auto it = table().objects.find(h);

@@ -29,6 +29,14 @@ template <class T>
 std::shared_ptr<T> findAs(const void* h, Kind kind) {
   return std::dynamic_pointer_cast<T>(findObject(h, kind));
 }
+// The object behind `h` when it is an open handle of `kind` passed to `api`; otherwise null,
+// with a problem noted ("<api>: unknown or already closed <kind>") and ERROR_INVALID_HANDLE as
+// the last error.
+std::shared_ptr<Object> openObject(const void* h, Kind kind, const char* api);
+template <class T>
+std::shared_ptr<T> openAs(const void* h, Kind kind, const char* api) {
+  return std::dynamic_pointer_cast<T>(openObject(h, kind, api));
+}
 // Removes the entry; false (and a problem noted) when it is unknown or of another kind.
 bool removeObject(const void* h, Kind kind, const char* api);
 

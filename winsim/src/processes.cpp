@@ -157,12 +157,8 @@ struct ProcessHandle : Waitable {
 // The process behind a handle passed to a process call, or null with the last error set and,
 // for a handle that is not an open process handle, a problem noted.
 std::shared_ptr<ProcessHandle> processHandle(HANDLE h, const char* api) {
-  auto ph = findAs<ProcessHandle>(h, Kind::Process);
-  if (!ph) {
-    problem(std::string(api) + ": unknown or already closed process handle");
-    setLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  auto ph = openAs<ProcessHandle>(h, Kind::Process, api);
+  if (!ph) return nullptr;
   settle();
   return ph;
 }

@@ -191,14 +191,11 @@ struct TokenHandle : Object {
   DWORD access;
 };
 
+// The stand-ins name their parameter as Windows does (TokenHandle), hiding the type there.
 std::shared_ptr<TokenHandle> tokenHandle(HANDLE h, const char* api) {
-  auto token = findAs<TokenHandle>(h, Kind::Token);
-  if (!token) {
-    problem(std::string(api) + ": unknown or already closed token handle");
-    setLastError(ERROR_INVALID_HANDLE);
-  }
-  return token;
+  return openAs<TokenHandle>(h, Kind::Token, api);
 }
+
 
 // Copies `text` and its terminator into a buffer of `*count` characters; when it does not fit,
 // nothing is copied and false returned. *count receives the length without the terminator on

@@ -90,12 +90,8 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwSt
 
 BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
   StandIn call("GetExitCodeThread", {handleText(hThread)});
-  auto th = findAs<ThreadHandle>(hThread, Kind::Thread);
-  if (!th) {
-    problem("GetExitCodeThread: unknown or already closed thread handle");
-    setLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  auto th = openAs<ThreadHandle>(hThread, Kind::Thread, "GetExitCodeThread");
+  if (!th) return FALSE;
   if (call.fails()) return FALSE;
   std::lock_guard<std::mutex> l(th->state->lock);
   *lpExitCode = th->state->exitCode;
